@@ -6,24 +6,16 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTextLayout>
-#include <QTextOption>
 
 namespace pelorin {
 
-namespace {
-
-// CR LF, a lone CR and a lone LF each end a line.
 QStringList splitLines(const QString& text)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     return text.split(breaks);
 }
-
-} // namespace
 
 QString loadIncrementalList(const QString& path)
 {
@@ -77,24 +69,13 @@ void saveIncrementalList(const QString& path, const QString& text)
         throw Error(file.errorString());
 }
 
-QStringList displayedLines(const QString& text, const QFont& font, qreal textWidth)
+QStringList unwrappedLines(const QString& text)
 {
     QStringList lines;
     if (text.isEmpty())
         return lines;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    for (const QString& block : splitLines(text)) {
-        QTextLayout layout(block, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(textWidth);
-            lines << block.mid(line.textStart(), line.textLength()).left(kMaxLineLength);
-        }
-        layout.endLayout();
-    }
+    for (const QString& line : splitLines(text))
+        lines << line.left(kMaxLineLength);
     return lines;
 }
 

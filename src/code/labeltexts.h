@@ -33,6 +33,13 @@ constexpr qint64 kMaxIncrementalListBytes = 16 * 1024 * 1024;
 // matches. An empty text has no line; otherwise a last line break gives a last empty line.
 QStringList displayedLines(const QString& text, const QFont& font, qreal textWidth);
 
+// The lines as the list's file holds them, one entry per line and none wrapped, each read with at most
+// kMaxLineLength characters: where the labels' texts are not drawn. An empty text has no line.
+QStringList unwrappedLines(const QString& text);
+
+// CR LF, a lone CR and a lone LF each end a line.
+QStringList splitLines(const QString& text);
+
 // Characters of a displayed line that a label receives.
 constexpr int kMaxLineLength = 4096;
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <zint.h>
 
+#include "labels/executedpage.h"
 #include "labels/fonts.h"
 #include "labels/painter.h"
 
@@ -332,12 +333,11 @@ const BarcodeReport* PageReport::worst() const
     return found;
 }
 
-PageReport checkPage(const ExecutedPage& page, double dpi)
+PageReport checkComponents(const std::vector<ExecutedComponent>& components, double minimumModuleMm, double dpi)
 {
     PageReport report;
     report.dpi = dpi;
-    report.minimumModuleMm = page.minimumModuleMm();
-    const std::vector<ExecutedComponent>& components = page.components();
+    report.minimumModuleMm = minimumModuleMm;
     for (size_t i = 0; i < components.size(); ++i) {
         const ExecutedComponent& c = components[i];
         if (c.cls != ComponentClass::Barcode || c.symbol.isEmpty())
@@ -346,6 +346,30 @@ PageReport checkPage(const ExecutedPage& page, double dpi)
         report.barcodes.back().component = int(i);
     }
     return report;
+}
+
+PageReport checkPage(const ExecutedPage& page, double dpi)
+{
+    return checkComponents(page.components(), page.minimumModuleMm(), dpi);
+}
+
+PageReport checkPage(const Page& page, double dpi)
+{
+    // the components keep their places on the page, so that a report's index names the same one as
+    // the executed page's
+    EncodedSymbols symbols;
+    std::vector<ExecutedComponent> components;
+    components.reserve(page.components().size());
+    for (const std::unique_ptr<Component>& c : page.components()) {
+        if (c->cls == ComponentClass::Barcode) {
+            components.push_back(executeComponent(*c, symbols));
+        } else {
+            ExecutedComponent placeholder;
+            placeholder.cls = c->cls;
+            components.push_back(std::move(placeholder));
+        }
+    }
+    return checkComponents(components, usableMinimumModuleMm(page.minimumModuleMm()), dpi);
 }
 
 QualityMark qualityMark(const PageReport& report)

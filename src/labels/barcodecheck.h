@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "labels/barcode.h"
-#include "labels/executedpage.h"
+#include "labels/executedcomponent.h"
 
 // What a barcode will be worth once printed, predicted from its geometry before anything is printed:
 // how its modules fall on a printer's dots, its quiet zones, and the decodability a verifier would
@@ -13,6 +13,9 @@
 // A printer lays every edge on a dot: a module of 1.9 dots gives bars and spaces of one width 1, 2 or
 // 3 dots wide, which a scanner cannot tell apart, while a whole number of dots keeps them all alike.
 namespace pelorin::report {
+
+class ExecutedPage;
+class Page;
 
 // Print quality grades, best first.
 enum class Grade { A, B, C, D, F };
@@ -134,7 +137,12 @@ struct PageReport
 };
 
 BarcodeReport checkBarcode(const ExecutedComponent& component, double dpi, double minimumModuleMm);
+// The barcodes among `components`, a page's components in its order.
+PageReport checkComponents(const std::vector<ExecutedComponent>& components, double minimumModuleMm, double dpi);
 PageReport checkPage(const ExecutedPage& page, double dpi);
+// A page not executed yet: its barcodes alone are encoded, its bitmaps are not read, so that a check
+// from the command line needs neither pictures nor a display.
+PageReport checkPage(const Page& page, double dpi);
 
 // What the operator is shown of a page's check: green when every barcode grades A or B, orange for
 // C, red below or when a box is too narrow; with the reason in words.

@@ -77,16 +77,6 @@ QImage readBitmap(const QString& link)
     return image;
 }
 
-double finite(double v)
-{
-    return std::isfinite(v) ? v : 0.0;
-}
-
-bool sameBox(const QRectF& a, const QRectF& b)
-{
-    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
-}
-
 } // namespace
 
 const QImage& PageImage::scaled(QSize size) const
@@ -98,14 +88,6 @@ const QImage& PageImage::scaled(QSize size) const
         m_scaled.erase(m_scaled.begin());
     m_scaled.push_back(m_image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return m_scaled.back();
-}
-
-bool ExecutedComponent::operator==(const ExecutedComponent& o) const
-{
-    return cls == o.cls && sameBox(box, o.box) && borderWidth == o.borderWidth && borderStyle == o.borderStyle &&
-           clearFill == o.clearFill && hRadius == o.hRadius && vRadius == o.vRadius && text == o.text &&
-           fontHeightPx == o.fontHeightPx && rotation == o.rotation && face == o.face && symbol == o.symbol &&
-           image == o.image;
 }
 
 bool ExecutedPage::operator==(const ExecutedPage& o) const
@@ -126,60 +108,16 @@ ExecutedPage execute(const Page& page)
     const QSizeF paper = page.paperInches();
     if (paper.width() > 0.0 && paper.height() > 0.0 && paper.width() <= 1000.0 && paper.height() <= 1000.0)
         executed.m_paper = paper;
-    // a module under a hundredth of a millimetre, or no number, would let any box pass
-    const double minimum = page.minimumModuleMm();
-    if (std::isfinite(minimum) && minimum >= 0.01 && minimum <= kMostModuleMm)
-        executed.m_minimumModuleMm = minimum;
+    executed.m_minimumModuleMm = usableMinimumModuleMm(page.minimumModuleMm());
 
     // each distinct file is read once, the components refer to it by index
     QHash<QString, int> imageIndex;
-    // a sheet repeats one barcode text on every label: each is encoded once
-    QHash<QPair<QPair<int, bool>, QString>, BarcodeSymbol> symbols;
+    EncodedSymbols symbols;
     executed.m_components.reserve(page.components().size());
     for (const std::unique_ptr<Component>& component : page.components()) {
         const Component& c = *component;
-        ExecutedComponent e;
-        e.cls = c.cls;
-        e.name = c.name;
-        e.box = QRectF(finite(c.left), finite(c.top), finite(c.width), finite(c.height));
-        switch (c.cls) {
-        case ComponentClass::Rectangle: {
-            const auto& p = std::get<RectangleProps>(c.props);
-            e.borderWidth = qBound(0, p.borderWidth, kMostBorderWidth);
-            e.borderStyle = p.borderStyle;
-            e.clearFill = p.clearFill;
-            e.hRadius = finite(p.hRadius);
-            e.vRadius = finite(p.vRadius);
-            break;
-        }
-        case ComponentClass::Text: {
-            const auto& p = std::get<TextProps>(c.props);
-            e.text = p.text;
-            e.fontHeightPx = p.fontHeightPx;
-            e.rotation = p.rotation;
-            e.face = p.face;
-            break;
-        }
-        case ComponentClass::Memo: {
-            const auto& p = std::get<MemoProps>(c.props);
-            e.text = p.text;
-            e.fontHeightPx = p.fontHeightPx;
-            e.face = p.face;
-            break;
-        }
-        case ComponentClass::Barcode: {
-            const auto& p = std::get<BarcodeProps>(c.props);
-            const QPair<QPair<int, bool>, QString> key(qMakePair(p.symbology.zintId, p.symbology.gs1), p.text);
-            auto it = symbols.constFind(key);
-            if (it == symbols.constEnd())
-                it = symbols.insert(key, encodeBarcode(p.symbology, p.text));
-            e.symbol = *it;
-            // without its text the bars take the whole box
-            if (!p.humanReadable)
-                e.symbol.humanReadable.clear();
-            break;
-        }
-        case ComponentClass::Bitmap: {
+        ExecutedComponent e = executeComponent(c, symbols);
+        if (c.cls == ComponentClass::Bitmap) {
             const QString& link = std::get<BitmapProps>(c.props).fileLink;
             auto it = imageIndex.constFind(link);
             if (it == imageIndex.constEnd()) {
@@ -192,8 +130,6 @@ ExecutedPage execute(const Page& page)
                 it = imageIndex.insert(link, index);
             }
             e.image = *it;
-            break;
-        }
         }
         executed.m_components.push_back(std::move(e));
     }

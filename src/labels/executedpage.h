@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "labels/barcode.h"
+#include "labels/executedcomponent.h"
 #include "labels/reportpage.h"
 
 // The executed page: a page with its bitmaps read and its barcodes encoded, the one input of every
@@ -27,41 +27,6 @@ private:
     QImage m_image;
     mutable std::vector<QImage> m_scaled; // a few sizes at most: one per zoom or resolution in use
 };
-
-// One component as executed: its box in inches from the paper's top-left corner and what it draws.
-struct ExecutedComponent
-{
-    ComponentClass cls = ComponentClass::Rectangle;
-    QString name; // the component's name on the page, what a check of its barcode calls it by
-    QRectF box;   // inches, finite
-
-    // Rectangle
-    int borderWidth = 1; // 0 to kMostBorderWidth
-    BorderStyle borderStyle = BorderStyle::Solid;
-    bool clearFill = true;
-    double hRadius = 0.0, vRadius = 0.0; // inches
-
-    // Text and Memo
-    QString text;
-    int fontHeightPx = 0; // 0: Arial 10 points
-    int rotation = 0;     // degrees counter-clockwise (Text only)
-    TextFace face;        // family, weight and alignment in the box
-
-    // Barcode
-    BarcodeSymbol symbol;
-
-    // Bitmap: index into ExecutedPage::images(), -1 when the file could not be read
-    int image = -1;
-
-    // Exact comparison of what is drawn, the box included (QRectF's own is fuzzy); the name is not drawn.
-    bool operator==(const ExecutedComponent& other) const;
-};
-
-// A border as wide as a description may give one (1000 screen pixels, 26 cm); wider would only make
-// the painter stroke for seconds.
-inline constexpr int kMostBorderWidth = 1000;
-// The widest minimum module a page may ask for, mm: a barcode's module is never wider.
-inline constexpr double kMostModuleMm = 10.0;
 
 // What paintPage draws. Keeps per-page caches (scaled bitmaps), so paint the same ExecutedPage again
 // rather than executing the page at every paint.

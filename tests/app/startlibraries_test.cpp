@@ -59,7 +59,7 @@ TEST(StartLibraries, EachCommandLoadsOnlyWhatItUses)
         {{QStringLiteral("--data"), data_, QStringLiteral("journal")}, false, {}},
         {{QStringLiteral("render"), QStringLiteral("--data"), data_, QStringLiteral("-o"), pdf}, true, pdf},
         {{QStringLiteral("check"), QStringLiteral("--data"), data_, QStringLiteral("--dpi"), QStringLiteral("600")},
-         true,
+         false,
          {}},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,11 @@
 #include "labels/barcode.h"
 #include "labels/barcodecheck.h"
+#include "labels/executedpage.h"
+#include "labels/reportpage.h"
 #include "samplecode.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace pelorin::report;
 
@@ -161,3 +164,63 @@ TEST(BarcodeCheck, fittingTakesWholeDotsWithTenModuleQuietZones)
 }
 
 } // namespace
+
+// The command line checks a page without executing it (no picture read, no display): its report must be
+// the one the windows get from the executed page, barcode for barcode, with the same component index.
+TEST(BarcodeCheck, aPageCheckedBeforeItIsExecutedGivesTheExecutedPagesReport)
+{
+    const struct
+    {
+        const char* name;
+        double minimumModuleMm;
+    } pages[] = {{"module minimal par défaut", 0.125},
+                 {"module minimal illisible", std::nan("")},
+                 {"module minimal large", 0.3}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.name);
+        Page page(QSizeF(8.27, 11.69));
+        page.setMinimumModuleMm(p.minimumModuleMm);
+        const auto place = [&](ComponentClass cls, const char* name, double left, double top, double width,
+                               double height) -> Component& {
+            Component& c = page.create(cls, QString::fromLatin1(name));
+            c.left = left, c.top = top, c.width = width, c.height = height;
+            return c;
+        };
+        place(ComponentClass::Rectangle, "Cadre", 0.1, 0.1, 3.0, 1.0);
+        place(ComponentClass::Text, "Texte", 0.2, 0.2, 1.0, 0.2).text().text = QStringLiteral("Lot");
+        place(ComponentClass::Bitmap, "Logo", 0.2, 0.5, 0.5, 0.5).bitmap().fileLink = QStringLiteral("/absent.bmp");
+        place(ComponentClass::Barcode, "Etroit", 0.2, 1.2, 33.0 / 25.4, 0.5).barcode().text = pelorin::test::kCode;
+        Component& wide = place(ComponentClass::Barcode, "Large", 0.2, 2.0, 80.0 / 25.4, 0.6);
+        wide.barcode().text = pelorin::test::kCode;
+        wide.barcode().humanReadable = false;
+        place(ComponentClass::Barcode, "Vide", 0.2, 3.0, 1.0, 0.5).barcode().text = QString();
+        Component& matrix = place(ComponentClass::Barcode, "Matrice", 2.0, 3.0, 0.6, 0.6);
+        matrix.barcode().symbology = kDataMatrix;
+        matrix.barcode().text = pelorin::test::kCode;
+        place(ComponentClass::Barcode, "Infini", std::nan(""), 4.0, 2.0, 0.5).barcode().text = pelorin::test::kCode;
+
+        for (const double dpi : {203.0, 300.0, 600.0}) {
+            SCOPED_TRACE(dpi);
+            const PageReport before = checkPage(page, dpi);
+            const PageReport after = checkPage(execute(page), dpi);
+            EXPECT_EQ(before.minimumModuleMm, after.minimumModuleMm);
+            ASSERT_EQ(before.barcodes.size(), after.barcodes.size());
+            ASSERT_EQ(before.barcodes.size(), 4u); // the empty one draws nothing and is not listed
+            for (size_t i = 0; i < before.barcodes.size(); ++i) {
+                const BarcodeReport& b = before.barcodes[i];
+                const BarcodeReport& a = after.barcodes[i];
+                SCOPED_TRACE(a.name.toStdString());
+                EXPECT_EQ(b.component, a.component);
+                EXPECT_EQ(b.name, a.name);
+                EXPECT_EQ(b.box, a.box);
+                EXPECT_EQ(b.drawn, a.drawn);
+                EXPECT_EQ(b.moduleDots, a.moduleDots);
+                EXPECT_EQ(b.quietModules, a.quietModules);
+                EXPECT_EQ(b.barHeightMm, a.barHeightMm);
+                EXPECT_EQ(b.decodability, a.decodability);
+                EXPECT_EQ(b.grade, a.grade);
+                EXPECT_EQ(b.minimumBoxMm, a.minimumBoxMm);
+            }
+        }
+    }
+}

@@ -1,10 +1,11 @@
 #include "app/cli/cli.h"
 #include "app/cli/commandline.h"
-#include "app/cli/labelpage.h"
+#include "app/cli/labelpagemodel.h"
 #include "app/cli/selection.h"
 
 #include "base/convert.h"
 #include "base/error.h"
+#include "code/labeltexts.h"
 #include "labels/barcodecheck.h"
 #include "labels/printerfacts.h"
 
@@ -169,7 +170,8 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
     }
 
     try {
-        const LabelPage page = buildLabelPage(selectionOptions(line), pageOptions(line));
+        // only the barcodes are checked: the labels' texts need not be laid out, nor the pictures read
+        const BuiltLabelPage page = buildLabelPageModel(selectionOptions(line), pageOptions(line), unwrappedLines);
         if (!hasDpi) {
             // one question to the print server: the queue and its resolution together
             const report::PrinterFacts facts = report::printerFacts(printer);
@@ -183,7 +185,7 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
                     << '\n';
             }
         }
-        const report::PageReport report = report::checkPage(page.executed, dpi);
+        const report::PageReport report = report::checkPage(page.page, dpi);
         writeTable(report, format, out);
         if (!page.result.complete()) {
             err << page.result.message << '\n';

@@ -20,7 +20,7 @@ bool isCommand(const QStringList& args);
 QString commandName(const QStringList& args);
 // Runs the command named by args[0] (the program name is not in `args`).
 int run(const QStringList& args, QTextStream& out, QTextStream& err);
-// The same for the commands that draw without printing (render, check, and the journal but for its
+// The same for the commands that draw without printing (render, and the journal but for its
 // reprint); kNeedsWholeProgram for the others.
 int runDrawing(const QStringList& args, QTextStream& out, QTextStream& err);
 

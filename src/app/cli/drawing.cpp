@@ -19,8 +19,6 @@ int runDrawing(const QStringList& args, QTextStream& out, QTextStream& err)
     const QString name = commandName(args);
     if (name == QLatin1String("render"))
         return runCommand(renderCommand, args, out, err);
-    if (name == QLatin1String("check"))
-        return runCommand(checkCommand, args, out, err);
     if (name == QLatin1String("journal"))
         return runCommand(journalCommand, args, out, err);
     return kNeedsWholeProgram;

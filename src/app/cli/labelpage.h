@@ -1,5 +1,5 @@
 #pragma once
-#include "app/cli/selection.h"
+#include "app/cli/labelpagemodel.h"
 #include "journal/recording.h"
 #include "journal/reprint.h"
 #include "labels/executedpage.h"
@@ -9,27 +9,12 @@
 #include <memory>
 #include <optional>
 
-// The page of labels as the main window builds it before printing, for `pelorin render` and
-// `pelorin print`: the selections (selection.h) and these page options.
-//
-//   [--model FILE.ETQ] [--code CODE] [--operator TEXT] [--memo TEXT] [--increment FILE]
-//   [--unmark N,N,...] [--no-margins] [--no-outlines]
+// The page of labels built (labelpagemodel.h) and executed, ready to draw or print.
 namespace pelorin {
 class ConfigFile;
 }
 
 namespace pelorin::cli {
-
-class CommandLine;
-
-struct PageOptions
-{
-    std::optional<QString> model, code, operatorText, memo, increment, unmark;
-    bool noMargins = false, noOutlines = false;
-};
-
-void addPageOptions(CommandLine& line);
-PageOptions pageOptions(const CommandLine& line);
 
 struct LabelPage
 {
@@ -43,7 +28,7 @@ struct LabelPage
     std::shared_ptr<ConfigFile> config;
 };
 
-// Builds the page on the default printer's paper. Error for a page that cannot be built (a bad
+// Builds the page on the description's sheet and executes it. Error for a page that cannot be built (a bad
 // value, a missing description or list name); a page that met an unknown component type is built
 // up to it, as the window prints it, and says so in `result`.
 LabelPage buildLabelPage(const SelectionOptions& selection, const PageOptions& page);

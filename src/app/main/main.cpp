@@ -12,11 +12,12 @@
 #include <system_error>
 
 // `pelorin` itself holds only what a start that draws nothing needs: the version, the help, and the
-// commands code, decode and journal. The windows and the commands that print or read a serial port
-// (print, calibrate, scan, a journal's reprint) live in the private library
-// libpelorin-gui, loaded when asked for; the commands that draw without printing (render, check, a
-// journal's recall on paper) are libpelorin-draw, on Qt Gui alone: a script's `pelorin code` does not pay for loading
-// and binding Qt Widgets, Qt PrintSupport, libcups and zint.
+// commands code, decode, check and journal (a check grades the barcodes from their geometry and the
+// font file, without drawing them). The windows and the commands that print or read a serial port
+// (print, calibrate, scan, a journal's reprint) live in the private library libpelorin-gui, loaded
+// when asked for; the commands that draw without printing (render, a journal's recall on paper) are
+// libpelorin-draw, on Qt Gui alone: a script's `pelorin code` or `pelorin check` does not pay for
+// loading and binding Qt Gui, Qt Widgets, Qt PrintSupport or fontconfig.
 namespace {
 
 using namespace pelorin;
@@ -66,7 +67,7 @@ int runWholeProgram(int argc, char** argv)
 // The commands that draw without printing: on Qt Gui, without Qt Widgets, Qt PrintSupport or libcups.
 bool drawsOnly(const QString& name)
 {
-    return name == QLatin1String("render") || name == QLatin1String("check") || name == QLatin1String("journal");
+    return name == QLatin1String("render") || name == QLatin1String("journal");
 }
 
 // The commands that neither draw nor print; a journal's reprint or recall is handed over.
@@ -76,6 +77,8 @@ cli::CommandFunction lightCommand(const QString& name)
         return cli::codeCommand;
     if (name == QLatin1String("decode"))
         return cli::decodeCommand;
+    if (name == QLatin1String("check"))
+        return cli::checkCommand;
     if (name == QLatin1String("journal"))
         return cli::journalCommand;
     return nullptr;
