@@ -112,6 +112,15 @@ struct Fixture
             values.m_incrementalLines << QStringLiteral("Lot %1").arg(i);
     }
 
+    report::Page build()
+    {
+        report::Page page;
+        const PageBuildResult result = buildPage(page, doc, marks, values);
+        if (!result.complete())
+            throw Error(result.message);
+        return page;
+    }
+
     report::ExecutedPage buildAndExecute()
     {
         report::Page page;
@@ -239,6 +248,22 @@ void BM_CheckPage(benchmark::State& state)
     state.counters["dpi"] = dpi;
 }
 
+// The same check as `pelorin check` makes it, on the page as built: its barcodes encoded (once per
+// distinct text) and graded, no picture read.
+void BM_CheckBuiltPage(benchmark::State& state)
+{
+    const int labels = int(state.range(0));
+    const double dpi = double(state.range(1));
+    Fixture f(labels, logoFile());
+    const report::Page page = f.build();
+    for (auto _ : state) {
+        const report::PageReport report = report::checkPage(page, dpi);
+        benchmark::DoNotOptimize(report.barcodes.data());
+    }
+    setLabels(state, labels);
+    state.counters["dpi"] = dpi;
+}
+
 void labelCounts(benchmark::internal::Benchmark* b)
 {
     b->Arg(8)->Arg(24)->Arg(65)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
@@ -250,6 +275,7 @@ BENCHMARK(BM_RebuildAndPaint96)->Apply(labelCounts);
 BENCHMARK(BM_RebuildAndPdf300)->Apply(labelCounts);
 BENCHMARK(BM_Paint96)->Apply(labelCounts);
 BENCHMARK(BM_CheckPage)->ArgsProduct({{8, 24, 65}, {300, 600}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckBuiltPage)->ArgsProduct({{65}, {300, 600}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #   `pelorin render -o X.pdf`   against a minimal Qt program writing the same page    (goal <= 1.2x)
 #   `pelorin check --dpi 300`   against `pelorin code`                                 (goal <= 1.2x)
 #   `pelorin check --printer P` against `pelorin code`, when a print server has a printer (goal <= 1.2x)
+#   `pelorin check --dpi 300` on an empty cache, fontconfig asked for the font file (shown, no goal)
 #
 #   bench/startup.sh [BUILD_DIR]      (default: build; RUNS=15 by default)
 set -euo pipefail
@@ -58,7 +59,11 @@ measure floor_code "$build/bin/bench_minimal_code"
 measure code "$pelorin" code --data "$work"
 measure floor_pdf "$build/bin/bench_minimal_pdf" "$work/floor.pdf" "$work/logos/Anzin.bmp" "$code"
 measure render "$pelorin" render --data "$work" --model Planche65.ETQ -o "$work/page.pdf"
+# the check measures the line under the bars from the font file that fontconfig matched once (render
+# has just looked it up): a first check on an empty cache asks fontconfig itself; its instructions are
+# that first run's (the runs timed after it find the cache)
 measure check_dpi "$pelorin" check --data "$work" --model Planche65.ETQ --dpi 300
+XDG_CACHE_HOME="$work/empty-cache" measure check_cold "$pelorin" check --data "$work" --model Planche65.ETQ --dpi 300
 printer=""
 if command -v lpstat >/dev/null && lpstat -r 2>/dev/null | grep -qv "not running"; then
     printer=$(lpstat -d 2>/dev/null | awk -F': ' '/destination/ { print $2 }')
