@@ -1,6 +1,6 @@
 #include "base/paths.h"
 
-#include "base/error.h"
+#include "base/inifile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,26 +76,6 @@ bool copyTree(const QString& from, const QString& to, bool top = false)
             ok = QFile::copy(e.absoluteFilePath(), target) && ok;
     }
     return ok;
-}
-
-// A value as written by hand: quotes around it are taken off (with their \" and \\ inside), and an
-// unquoted value ends at a ";" comment.
-QString iniValue(QString value)
-{
-    value = value.trimmed();
-    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
-        QString plain;
-        for (qsizetype i = 1; i + 1 < value.size(); ++i) {
-            if (value[i] == u'\\' && i + 2 < value.size())
-                ++i;
-            plain += value[i];
-        }
-        return plain;
-    }
-    const qsizetype comment = value.indexOf(u';');
-    if (comment >= 0)
-        value.truncate(comment);
-    return value.trimmed();
 }
 
 QString cacheFolder()
@@ -414,13 +394,7 @@ bool mayWrite(const QString& dir, const QString& file)
 
 QStringList SystemSettings::systemPaths()
 {
-    QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
-    if (dirs.trimmed().isEmpty())
-        dirs = QStringLiteral("/etc/xdg");
-    QStringList paths;
-    for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts))
-        paths << QDir::cleanPath(dir + QStringLiteral("/pelorin/pelorin.ini"));
-    return paths;
+    return IniFile::systemPaths(QStringLiteral("pelorin.ini"));
 }
 
 SystemSettings SystemSettings::load()
@@ -434,57 +408,24 @@ SystemSettings SystemSettings::load()
 SystemSettings SystemSettings::loadFile(const QString& path)
 {
     SystemSettings s;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Le fichier de réglages du poste « %1 » est illisible : %2").arg(path, file.errorString()));
+    const IniFile file(path, QStringLiteral("Le fichier de réglages du poste"), kSystemSection, kSystemKeys);
     s.source = QFileInfo(path).absoluteFilePath();
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    const auto fault = [&](qsizetype line, const QString& what) {
-        return Error(
-            QStringLiteral("Le fichier de réglages du poste « %1 », ligne %2 : %3").arg(path).arg(line + 1).arg(what));
-    };
-    const QString known = kSystemKeys.join(QLatin1String(", "));
-    bool inSection = false;
     bool sharedSeen = false;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const QString line = lines[n].trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            const QString name = line.endsWith(u']') ? line.mid(1, line.size() - 2).trimmed() : line.mid(1);
-            if (!line.endsWith(u']') || name.compare(kSystemSection, Qt::CaseInsensitive) != 0)
-                throw fault(n, QStringLiteral("section inconnue « %1 » (la seule section connue est [%2]).")
-                                   .arg(line, kSystemSection));
-            inSection = true;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals < 0)
-            throw fault(
-                n,
-                QStringLiteral("ligne illisible « %1 » (attendu : clé=valeur, clés connues : %2).").arg(line, known));
-        const QString key = line.left(equals).trimmed().toLower();
-        const QString value = iniValue(line.mid(equals + 1));
-        if (!kSystemKeys.contains(key))
-            throw fault(
-                n, QStringLiteral("clé inconnue « %1 » (clés connues : %2).").arg(line.left(equals).trimmed(), known));
-        if (!inSection)
-            throw fault(n, QStringLiteral("la clé « %1 » est hors de la section [%2].").arg(key, kSystemSection));
-        if (value.isEmpty())
-            throw fault(n, QStringLiteral("aucun dossier partagé donné (attendu : shared=/chemin/du/dossier)."));
-        if (QDir::isRelativePath(value))
-            throw fault(n, QStringLiteral("le dossier partagé « %1 » n'est pas un chemin absolu (par exemple "
-                                          "/srv/pelorin).")
-                               .arg(value));
-        s.sharedFolder = QDir::cleanPath(value);
+    file.read([&](const IniEntry& entry) {
+        if (entry.value.isEmpty())
+            throw file.lineError(entry.line,
+                                 QStringLiteral("aucun dossier partagé donné (attendu : shared=/chemin/du/dossier)."));
+        if (QDir::isRelativePath(entry.value))
+            throw file.lineError(entry.line, QStringLiteral("le dossier partagé « %1 » n'est pas un chemin absolu (par "
+                                                            "exemple /srv/pelorin).")
+                                                 .arg(entry.value));
+        s.sharedFolder = QDir::cleanPath(entry.value);
         sharedSeen = true;
-    }
+    });
     // a file that says nothing (or only comments) is a file someone meant to fill
     if (!sharedSeen)
-        throw Error(QStringLiteral("Le fichier de réglages du poste « %1 » ne nomme aucun dossier partagé "
-                                   "(section [%2], clé shared).")
-                        .arg(path, kSystemSection));
+        throw file.fileError(
+            QStringLiteral("ne nomme aucun dossier partagé (section [%1], clé shared).").arg(kSystemSection));
     return s;
 }
 

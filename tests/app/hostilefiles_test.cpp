@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -135,9 +136,11 @@ TEST_F(HostileFiles, OutputsThatAreNotFilesAreRefusedAndLeftAlone)
     EXPECT_GT(QFileInfo(real).size(), 1000);
 }
 
-// Runs the program with raw argument bytes, which QProcess cannot pass.
-int runWithBytes(const QList<QByteArray>& args)
+// Runs the program with raw argument bytes, which QProcess cannot pass, its standard error going to
+// `errFile`. A run that waits (a window opened) is ended after two minutes.
+int runWithBytes(const QList<QByteArray>& args, const QString& errFile)
 {
+    const QByteArray errName = QFile::encodeName(errFile);
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<char*> argv;
@@ -148,6 +151,10 @@ int runWithBytes(const QList<QByteArray>& args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const int err = ::open(errName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0)
+            ::_exit(126);
+        ::alarm(120);
         ::execv(binary.constData(), argv.data());
         ::_exit(127);
     }
@@ -156,14 +163,37 @@ int runWithBytes(const QList<QByteArray>& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Whatever the arguments ask for, a command, the windows, the help or the shell's completion, a name
+// that is not UTF-8 is refused, named, before anything is read or written.
 TEST_F(HostileFiles, NamesThatAreNotUtf8AreRefused)
 {
     const QByteArray dir = QFile::encodeName(m_dir.path());
-    const int status =
-        runWithBytes({"render", "--data", QFile::encodeName(m_data.path()), "--model",
-                      QFile::encodeName(fixture(QStringLiteral("labels/sheet4x2.ETQ"))), "-o", dir + "/\xe9t\xe9.png"});
-    EXPECT_EQ(status, 2);
-    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty()) << "nothing written under another name";
+    const QByteArray latin1 = dir + "/\xe9t\xe9";
+    const struct
+    {
+        QList<QByteArray> args;
+        QByteArray refused;
+    } cases[] = {
+        {{"render", "--data", QFile::encodeName(m_data.path()), "--model",
+          QFile::encodeName(fixture(QStringLiteral("labels/sheet4x2.ETQ"))), "-o", latin1 + ".png"},
+         latin1 + ".png"},
+        {{"--no-splash", latin1 + ".ETQ"}, latin1 + ".ETQ"},
+        {{"--data", latin1, "--no-splash"}, latin1},
+        {{"--help", "r\xe9sum\xe9"}, "r\xe9sum\xe9"},
+        {{"--complete", "models", latin1}, latin1},
+    };
+    QTemporaryDir errDir;
+    const QString errFile = errDir.filePath(QStringLiteral("stderr.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(runWithBytes(c.args, errFile), 2);
+        QFile err(errFile);
+        ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(err.readAll()),
+                  QStringLiteral("L'argument « %1 » n'est pas un texte UTF-8 valide : il est refusé.\n")
+                      .arg(QString::fromUtf8(c.refused)));
+        EXPECT_TRUE(QDir(m_dir.path()).isEmpty()) << "nothing written under another name";
+    }
 }
 
 TEST_F(HostileFiles, AFullDiskSaysSo)

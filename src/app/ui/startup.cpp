@@ -13,7 +13,6 @@
 #include "app/ui/pictures.h"
 #include "app/ui/splashwindow.h"
 #include "base/regional.h"
-#include "base/version.h"
 #include "base/ui/dialogs.h"
 #include "config/folderlock.h"
 #include "app/ui/configurationwindow.h"
@@ -224,12 +223,8 @@ int runProgram(int argc, char** argv)
         args << QString::fromLocal8Bit(argv[i]);
     }
 
-    if (!args.isEmpty() && args.first() == QLatin1String("--complete")) {
-        // the shell waits on it at every Tab: no display, no application beyond Qt's core
-        QCoreApplication app(argc, argv);
-        QTextStream out(stdout), err(stderr);
-        return cli::completeCommand(args.mid(1), out, err);
-    }
+    // main() has answered the shell's completion, --help, --version and the usage errors before
+    // loading this library: what reaches it is a command or the windows
     if (cli::isCommand(args)) {
         // the commands need no display; fonts and images still need a GUI application
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -239,26 +234,12 @@ int runProgram(int argc, char** argv)
         return cli::run(args, out, err);
     }
 
-    // everything the command line can refuse is refused before a display is opened
     const StartOptions options = parseStartOptions(args, qEnvironmentVariable("PELORIN_NO_SPLASH") == u'1');
-    QTextStream out(stdout), err(stderr);
-    if (!options.error.isEmpty())
-        return startUsageError(err, options.error);
-    if (options.help || options.version) {
-        if (options.help)
-            out << programHelp();
-        else
-            out << "pelorin " << LireVersion() << '\n';
-        if (cli::flushOutput(out))
-            return 0;
-        err << cli::outputLostMessage() << '\n';
-        return 1;
-    }
+    QTextStream err(stderr);
     if (!options.file.isEmpty() && !QFileInfo(options.file).isFile()) {
         err << QStringLiteral("Le fichier « %1 » n'existe pas.").arg(options.file) << '\n';
         return 1;
     }
-    out.flush();
     err.flush();
 
     QApplication app(argc, argv);

@@ -17,7 +17,9 @@ class AboutBox;
 class ScanWindow;
 class JournalHooks;
 
-// The whole program: the command line when its first argument is a command, else the windows.
+// The whole program, as `pelorin` hands it over: a command (its first argument), else the windows.
+// An argument that is not UTF-8 is refused here; the shell's completion, --help, --version and the
+// usage errors of the program's own options are answered by `pelorin` before it loads the windows.
 int runProgram(int argc, char** argv);
 
 class ProgramWindows;
