@@ -1,17 +1,11 @@
 #include "labels/barcodecheck.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <zint.h>
 
-#include "labels/executedpage.h"
-#include "labels/fonts.h"
-#include "labels/painter.h"
+#include "labels/textmeasure.h"
 
 namespace pelorin::report {
 
@@ -32,24 +26,6 @@ double margin(double sum, int nominalModules, double module)
     if (sum <= low || sum >= high)
         return 0.0;
     return std::min(sum - low, high - sum);
-}
-
-// The advance of a human-readable line in ems of Arial, measured once per text: a sheet repeats
-// one code on every label.
-double humanReadableWidthEm(const QString& text)
-{
-    static std::mutex mutex;
-    static QHash<QString, double> widths;
-    std::lock_guard lock(mutex);
-    auto it = widths.constFind(text);
-    if (it == widths.constEnd()) {
-        if (widths.size() > 1000)
-            widths.clear();
-        QFont f = descriptionFont(QString(), false);
-        f.setPixelSize(1000);
-        it = widths.insert(text, QFontMetricsF(f).horizontalAdvance(text) / 1000.0);
-    }
-    return *it;
 }
 
 double onDot(double inches, double dpi)
@@ -346,11 +322,6 @@ PageReport checkComponents(const std::vector<ExecutedComponent>& components, dou
         report.barcodes.back().component = int(i);
     }
     return report;
-}
-
-PageReport checkPage(const ExecutedPage& page, double dpi)
-{
-    return checkComponents(page.components(), page.minimumModuleMm(), dpi);
 }
 
 PageReport checkPage(const Page& page, double dpi)

@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "base/files.h"
+#include "labels/barcodecheck.h"
 #include "labels/imageformat.h"
 
 namespace pelorin::report {
@@ -139,6 +140,11 @@ ExecutedPage execute(const Page& page)
 std::shared_ptr<const ExecutedPage> executeShared(const Page& page)
 {
     return std::make_shared<const ExecutedPage>(execute(page));
+}
+
+PageReport checkPage(const ExecutedPage& page, double dpi)
+{
+    return checkComponents(page.components(), page.minimumModuleMm(), dpi);
 }
 
 } // namespace pelorin::report

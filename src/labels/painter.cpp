@@ -22,19 +22,6 @@ namespace {
 
 constexpr double kDefaultPoints = 10.0;
 
-// Arial's character cell (ascent + descent) in ems, measured once.
-double cellPerEm()
-{
-    static const double ratio = [] {
-        QFont f = descriptionFont(QString(), false);
-        f.setPixelSize(1000);
-        const QFontMetricsF fm(f);
-        const double r = (fm.ascent() + fm.descent()) / 1000.0;
-        return r > 0.5 && r < 2.0 ? r : 1.15;
-    }();
-    return ratio;
-}
-
 // A font and its ascent in painter units, for one font height of the page.
 struct FontAt
 {
@@ -453,11 +440,6 @@ QFont componentFont(const ExecutedComponent& component)
     return descriptionFont(component.face.family, component.face.bold);
 }
 
-double fontCellPerEm()
-{
-    return cellPerEm();
-}
-
 double barcodeDotsPerInch(const QPainter& painter, double unitsPerInch, double deviceDotsPerInch)
 {
     if (deviceDotsPerInch > 0.0)
@@ -466,16 +448,6 @@ double barcodeDotsPerInch(const QPainter& painter, double unitsPerInch, double d
     const bool raster =
         engine && engine->type() == QPaintEngine::Raster && painter.worldTransform().type() <= QTransform::TxTranslate;
     return raster ? unitsPerInch : double(kDefaultPrinterDpi);
-}
-
-double fontEmInches(int fontHeightPx)
-{
-    if (fontHeightPx == 0)
-        return kDefaultPoints / 72.0;
-    // a positive height is the whole character cell, a negative one the em itself (as Windows reads it)
-    if (fontHeightPx < 0)
-        return -double(fontHeightPx) / 96.0;
-    return fontHeightPx / 96.0 / cellPerEm();
 }
 
 void paintPage(QPainter& painter, const ExecutedPage& page, double unitsPerInch, double deviceDotsPerInch)

@@ -1,5 +1,6 @@
 #pragma once
 #include "labels/executedpage.h"
+#include "labels/textmeasure.h"
 
 #include <QFont>
 
@@ -30,12 +31,5 @@ QFont descriptionFont(const QString& family, bool bold);
 // The face a text or memo component is drawn in, before it is sized: what paintPage draws it with
 // and what a measure of the text must take.
 QFont componentFont(const ExecutedComponent& component);
-
-// The character cell of Arial (ascent and descent) in ems.
-double fontCellPerEm();
-
-// The character cell of a font height in pixels at 96 per inch is that many 96ths of an inch
-// high (6 points for 8); 0 is the default Arial 10 points. Gives the em size in inches.
-double fontEmInches(int fontHeightPx);
 
 } // namespace pelorin::report

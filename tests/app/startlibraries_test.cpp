@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "support/testsupport.h"
 
@@ -77,6 +78,36 @@ TEST(StartLibraries, EachCommandLoadsOnlyWhatItUses)
             EXPECT_GT(QFileInfo(c.product).size(), 0);
         }
     }
+}
+
+// The check measures the line under the bars from the font file fontconfig matches: fontconfig, whose
+// start reads every font folder's cache, is asked once, and the next checks find its answer remembered
+// and print the same table.
+TEST(StartLibraries, CheckAsksFontconfigOnlyOnce)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitized build links each library as one unit";
+#endif
+    test::TempDataFolder data;
+    QTemporaryDir cache;
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QStringList args = {QStringLiteral("check"), QStringLiteral("--data"), data.path(), QStringLiteral("--dpi"),
+                              QStringLiteral("300")};
+    const test::RunResult first = test::runPelorin(args);
+    const QStringList loaded = loadedLibraries(args);
+    const test::RunResult again = test::runPelorin(args);
+    qputenv("XDG_CACHE_HOME", savedCache);
+    if (savedCache.isEmpty())
+        qunsetenv("XDG_CACHE_HOME");
+
+    if (!QFileInfo::exists(cache.filePath(QStringLiteral("pelorin/fonts"))))
+        GTEST_SKIP() << "fontconfig finds no font for Arial here";
+    ASSERT_TRUE(loads(loaded, QStringLiteral("libQt6Core.so"))) << loaded.join(u' ').toStdString();
+    EXPECT_FALSE(loads(loaded, QStringLiteral("libfontconfig.so"))) << loaded.join(u' ').toStdString();
+    EXPECT_EQ(first.exitCode, again.exitCode);
+    EXPECT_FALSE(first.out.isEmpty());
+    EXPECT_EQ(first.out, again.out);
 }
 
 // The windows and the commands that print still have everything they need: the library that holds
