@@ -44,18 +44,20 @@ Component& Page::create(ComponentClass cls, const QString& requestedName)
         // names repeat on every label: number them from where the last search stopped, so a page
         // of many labels never scans all names again
         const QString base = className(cls);
-        int& n = m_nextFree[int(cls)];
+        int& n = m_nextFree[size_t(cls)];
         if (n < 1)
             n = 1;
-        while (n <= 9999 && m_names.contains(base + QString::number(n)))
-            ++n;
+        for (; n <= 9999; ++n) {
+            name = base + QString::number(n);
+            if (!m_names.contains(name))
+                break;
+        }
         // a name has four digits at most: a page needing more of one kind is refused, in words the
         // operator can act on
         if (n > 9999)
             throw Error(QStringLiteral("Le composant « %1 » ne peut pas être ajouté : page trop grande (plus de "
                                        "9 999 composants « %2 »).")
                             .arg(requestedName, base));
-        name = base + QString::number(n);
     }
     m_names.insert(name);
     auto c = std::make_unique<Component>();
@@ -86,7 +88,7 @@ void Page::clear()
 {
     m_components.clear();
     m_names.clear();
-    m_nextFree.clear();
+    m_nextFree = {};
 }
 
 } // namespace pelorin::report

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <QHash>
 #include <QSet>
 #include <QSizeF>
@@ -113,7 +114,7 @@ private:
     double m_minimumModuleMm = 0.125; // what a common scanner still reads
     std::vector<std::unique_ptr<Component>> m_components;
     QSet<QString> m_names;
-    QHash<int, int> m_nextFree; // per class: the lowest number that may still be free
+    std::array<int, 5> m_nextFree = {}; // per class: the lowest number that may still be free
 };
 
 } // namespace pelorin::report

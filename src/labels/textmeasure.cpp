@@ -442,8 +442,19 @@ double fontEmInches(int fontHeightPx)
 
 double humanReadableWidthEm(QStringView text)
 {
+    // a sheet repeats one code on every label: the last text's measure is kept
+    static std::mutex mutex;
+    static QString lastText;
+    static double lastWidth = 0.0;
+    std::lock_guard lock(mutex);
+    if (!lastText.isNull() && text == lastText)
+        return lastWidth;
     const FontFileMetrics* m = defaultFontMetrics();
-    return m ? m->advanceEm(text) : kFallbackAdvanceEm * double(text.size());
+    lastWidth = m ? m->advanceEm(text) : kFallbackAdvanceEm * double(text.size());
+    lastText = text.toString();
+    if (lastText.isNull())
+        lastText = QLatin1String("");
+    return lastWidth;
 }
 
 } // namespace pelorin::report

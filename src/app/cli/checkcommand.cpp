@@ -9,6 +9,7 @@
 #include "labels/barcodecheck.h"
 #include "labels/printerfacts.h"
 
+#include <charconv>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +32,12 @@ const char* const kColumns[] = {
 
 QString number(double v, int decimals)
 {
-    return QString::number(v, 'f', decimals);
+    // a sheet's table has hundreds of numbers: written straight into a buffer
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    if (written.ec != std::errc())
+        return QString::number(v, 'f', decimals);
+    return QString::fromLatin1(text, written.ptr - text);
 }
 
 // One barcode's row, in the columns' order; numbers with a point, whatever the regional settings.
