@@ -5,7 +5,8 @@
 #
 #   `pelorin code`              against a bare QCoreApplication printing a code       (goal <= 1.5x)
 #   `pelorin render -o X.pdf`   against a minimal Qt program writing the same page    (goal <= 1.2x)
-#   `pelorin check --dpi 300`   against `pelorin code`                                 (goal <= 1.2x)
+#   `pelorin check --dpi 300`   against `pelorin code`, on the bundled page            (goal <= 1.2x)
+#   the same on a sheet of 65 labels (shown, no goal: it grades 65 barcodes where `code` composes one)
 #   `pelorin check --printer P` against `pelorin code`, when a print server has a printer (goal <= 1.2x)
 #   `pelorin check --dpi 300` on an empty cache, fontconfig asked for the font file (shown, no goal)
 #
@@ -62,14 +63,15 @@ measure render "$pelorin" render --data "$work" --model Planche65.ETQ -o "$work/
 # the check measures the line under the bars from the font file that fontconfig matched once (render
 # has just looked it up): a first check on an empty cache asks fontconfig itself; its instructions are
 # that first run's (the runs timed after it find the cache)
-measure check_dpi "$pelorin" check --data "$work" --model Planche65.ETQ --dpi 300
-XDG_CACHE_HOME="$work/empty-cache" measure check_cold "$pelorin" check --data "$work" --model Planche65.ETQ --dpi 300
+measure check_dpi "$pelorin" check --data "$work" --dpi 300
+measure check_sheet65 "$pelorin" check --data "$work" --model Planche65.ETQ --dpi 300
+XDG_CACHE_HOME="$work/empty-cache" measure check_cold "$pelorin" check --data "$work" --dpi 300
 printer=""
 if command -v lpstat >/dev/null && lpstat -r 2>/dev/null | grep -qv "not running"; then
     printer=$(lpstat -d 2>/dev/null | awk -F': ' '/destination/ { print $2 }')
 fi
 if [ -n "$printer" ]; then
-    measure check_printer "$pelorin" check --data "$work" --model Planche65.ETQ --printer "$printer"
+    measure check_printer "$pelorin" check --data "$work" --printer "$printer"
 fi
 
 printf '%-15s %15s %10s\n' what instructions "ms"
@@ -87,6 +89,7 @@ ratio() { # LABEL NUMERATOR DENOMINATOR GOAL
 ratio "code / bare QCoreApplication" "$ir_code" "$ir_floor_code" 1.5 "$ms_code" "$ms_floor_code"
 ratio "render / minimal QPdfWriter" "$ir_render" "$ir_floor_pdf" 1.2 "$ms_render" "$ms_floor_pdf"
 ratio "check --dpi / code" "$ir_check_dpi" "$ir_code" 1.2 "$ms_check_dpi" "$ms_code"
+awk -v a="$ir_check_sheet65" -v b="$ir_code" 'BEGIN { printf "%-34s %5.2fx instructions (shown)\n", "check, 65 labels / code", a / b }'
 if [ -n "$printer" ]; then
     ratio "check --printer $printer / code" "$ir_check_printer" "$ir_code" 1.2 "$ms_check_printer" "$ms_code"
 fi
