@@ -64,7 +64,7 @@ measure render "$pelorin" render --data "$work" --model Planche65.ETQ -o "$work/
 # has just looked it up): a first check on an empty cache asks fontconfig itself; its instructions are
 # that first run's (the runs timed after it find the cache)
 measure check_dpi "$pelorin" check --data "$work" --dpi 300
-measure check_sheet65 "$pelorin" check --data "$work" --model Planche65.ETQ --dpi 300
+measure check_sheet "$pelorin" check --data "$work" --model Planche65.ETQ --dpi 300
 XDG_CACHE_HOME="$work/empty-cache" measure check_cold "$pelorin" check --data "$work" --dpi 300
 printer=""
 if command -v lpstat >/dev/null && lpstat -r 2>/dev/null | grep -qv "not running"; then
@@ -89,7 +89,7 @@ ratio() { # LABEL NUMERATOR DENOMINATOR GOAL
 ratio "code / bare QCoreApplication" "$ir_code" "$ir_floor_code" 1.5 "$ms_code" "$ms_floor_code"
 ratio "render / minimal QPdfWriter" "$ir_render" "$ir_floor_pdf" 1.2 "$ms_render" "$ms_floor_pdf"
 ratio "check --dpi / code" "$ir_check_dpi" "$ir_code" 1.2 "$ms_check_dpi" "$ms_code"
-awk -v a="$ir_check_sheet65" -v b="$ir_code" 'BEGIN { printf "%-34s %5.2fx instructions (shown)\n", "check, 65 labels / code", a / b }'
+awk -v a="$ir_check_sheet" -v b="$ir_code" 'BEGIN { printf "%-34s %5.2fx instructions (shown)\n", "check, 65 labels / code", a / b }'
 if [ -n "$printer" ]; then
     ratio "check --printer $printer / code" "$ir_check_printer" "$ir_code" 1.2 "$ms_check_printer" "$ms_code"
 fi
