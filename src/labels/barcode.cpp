@@ -1,6 +1,8 @@
 #include "labels/barcode.h"
 
 #include <cmath>
+#include <dlfcn.h>
+#include <type_traits>
 #include <memory>
 #include <zint.h>
 
@@ -14,9 +16,73 @@ static_assert(kEan13.zintId == BARCODE_EANX);
 
 namespace {
 
+// libzint and libpng bind their calls to the C library first, not after every library the program
+// has loaded, which halves what loading them costs. The sanitizers' runtime, which must stand
+// between every library and the C library's allocator, refuses that.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kOwnLibrariesFirst = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kOwnLibrariesFirst = 0;
+#else
+constexpr int kOwnLibrariesFirst = RTLD_DEEPBIND;
+#endif
+#else
+constexpr int kOwnLibrariesFirst = RTLD_DEEPBIND;
+#endif
+
+// The calls of libzint the program makes, resolved once from the library loaded on first use.
+struct Zint
+{
+    decltype(&::ZBarcode_Create) create = nullptr;
+    decltype(&::ZBarcode_Delete) destroy = nullptr;
+    decltype(&::ZBarcode_Encode) encode = nullptr;
+    decltype(&::ZBarcode_Buffer_Vector) bufferVector = nullptr;
+    decltype(&::ZBarcode_ValidID) validId = nullptr;
+    decltype(&::ZBarcode_Cap) cap = nullptr;
+    decltype(&::ZBarcode_BarcodeName) barcodeName = nullptr;
+    QString failure; // why it could not be loaded, empty when it was
+
+    // A library that could not be loaded, or lacks one of the calls, has its `failure` set and
+    // no call at all.
+    static const Zint& get()
+    {
+        static const Zint zint = load();
+        return zint;
+    }
+
+private:
+    static Zint load()
+    {
+        Zint z;
+        void* handle = ::dlopen(PELORIN_ZINT_SONAME, RTLD_NOW | RTLD_LOCAL | kOwnLibrariesFirst);
+        if (!handle) {
+            z.failure = QStringLiteral("La bibliothèque des codes-barres (%1) n'a pas pu être chargée : %2")
+                            .arg(QLatin1String(PELORIN_ZINT_SONAME), QString::fromLocal8Bit(::dlerror()));
+            return z;
+        }
+        const auto resolve = [&z, handle](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            if (!function && z.failure.isEmpty())
+                z.failure = QStringLiteral("La bibliothèque des codes-barres (%1) n'a pas la fonction %2.")
+                                .arg(QLatin1String(PELORIN_ZINT_SONAME), QLatin1String(name));
+        };
+        resolve(z.create, "ZBarcode_Create");
+        resolve(z.destroy, "ZBarcode_Delete");
+        resolve(z.encode, "ZBarcode_Encode");
+        resolve(z.bufferVector, "ZBarcode_Buffer_Vector");
+        resolve(z.validId, "ZBarcode_ValidID");
+        resolve(z.cap, "ZBarcode_Cap");
+        resolve(z.barcodeName, "ZBarcode_BarcodeName");
+        if (!z.failure.isEmpty())
+            return Zint{.failure = z.failure};
+        return z;
+    }
+};
+
 struct SymbolDeleter
 {
-    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+    void operator()(zint_symbol* s) const { Zint::get().destroy(s); } // only made once it is loaded
 };
 
 BarcodeSymbol refused(QString* refusal, const QString& why)
@@ -30,7 +96,10 @@ BarcodeSymbol refused(QString* refusal, const QString& why)
 
 BarcodeSymbol encodeBarcode(Symbology symbology, const QString& text, QString* refusal)
 {
-    if (!ZBarcode_ValidID(symbology.zintId))
+    const Zint& zint = Zint::get();
+    if (!zint.failure.isEmpty())
+        return refused(refusal, zint.failure);
+    if (!zint.validId(symbology.zintId))
         return refused(refusal, QStringLiteral("Unknown symbology: %1").arg(symbology.zintId));
     if (text.isEmpty())
         return refused(refusal, QStringLiteral("No input data"));
@@ -42,17 +111,17 @@ BarcodeSymbol encodeBarcode(Symbology symbology, const QString& text, QString* r
     }
     const QByteArray data = text.toLatin1();
 
-    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(zint.create());
     if (!symbol)
         return refused(refusal, QStringLiteral("Out of memory"));
     symbol->symbology = symbology.zintId;
     symbol->input_mode = symbology.gs1 || symbology.zintId == BARCODE_GS1_128 ? GS1_MODE : DATA_MODE;
     symbol->show_hrt = 1;
     const int rc =
-        ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
+        zint.encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
     if (rc >= ZINT_ERROR)
         return refused(refusal, QString::fromLatin1(symbol->errtxt));
-    if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector || symbol->width <= 0)
+    if (zint.bufferVector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector || symbol->width <= 0)
         return refused(refusal, QString::fromLatin1(symbol->errtxt));
     // dots and hexagons would need a painter of their own; only rectangles are drawn
     if (symbol->vector->hexagons || symbol->vector->circles)
@@ -80,10 +149,19 @@ BarcodeSymbol encodeBarcode(Symbology symbology, const QString& text, QString* r
         return refused(refusal, QString::fromLatin1(symbol->errtxt));
     result.symbology = symbology;
     result.modules = modules;
-    result.fixedRatio = ZBarcode_Cap(symbology.zintId, ZINT_CAP_FIXED_RATIO) != 0;
-    if (ZBarcode_Cap(symbology.zintId, ZINT_CAP_HRT))
+    result.fixedRatio = zint.cap(symbology.zintId, ZINT_CAP_FIXED_RATIO) != 0;
+    if (zint.cap(symbology.zintId, ZINT_CAP_HRT))
         result.humanReadable = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
     return result;
+}
+
+QString zintBarcodeName(int zintId)
+{
+    const Zint& zint = Zint::get();
+    char name[32] = {};
+    if (!zint.failure.isEmpty() || zint.barcodeName(zintId, name) != 0)
+        return QString();
+    return QString::fromLatin1(name);
 }
 
 } // namespace pelorin::report

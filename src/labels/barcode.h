@@ -52,7 +52,12 @@ struct BarcodeSymbol
 // Encodes `text` in `symbology` (Code 128: automatic code sets and the check character). The text
 // is passed as ISO-8859-1 data; characters outside Latin-1 cannot be encoded. Never throws: an empty
 // text, one the encoder refuses, a symbology zint does not know or one it does not draw with
-// rectangles gives an empty symbol, and `refusal` (when given) receives the reason.
+// rectangles gives an empty symbol, and `refusal` (when given) receives the reason; so does a
+// machine where libzint, loaded at the first barcode, cannot be.
 BarcodeSymbol encodeBarcode(Symbology symbology, const QString& text, QString* refusal = nullptr);
+
+// libzint's own name of a symbology ("BARCODE_CODE128"); empty for one it does not know, or when the
+// library cannot be loaded.
+QString zintBarcodeName(int zintId);
 
 } // namespace pelorin::report

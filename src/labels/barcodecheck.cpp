@@ -178,9 +178,9 @@ QString symbologyName(Symbology symbology)
     case BARCODE_DATAMATRIX:
         return QStringLiteral("Data Matrix");
     default: {
-        char name[32] = {};
-        if (ZBarcode_BarcodeName(symbology.zintId, name) == 0)
-            return QString::fromLatin1(name).remove(QStringLiteral("BARCODE_"));
+        const QString name = zintBarcodeName(symbology.zintId);
+        if (!name.isEmpty())
+            return QString(name).remove(QStringLiteral("BARCODE_"));
         return QString::number(symbology.zintId);
     }
     }

@@ -7,8 +7,10 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <pugixml.hpp>
 
 namespace pelorin {
@@ -16,28 +18,34 @@ namespace pelorin {
 double descriptionDecimal(const QString& text)
 {
     const QString t = text.trimmed();
-    // optional sign, digits, at most one separator (comma or point), at least one digit
+    // optional sign, digits, at most one separator (comma or point), at least one digit; read
+    // without Qt's locale machinery, as a description holds dozens of lengths
+    std::string normal;
     qsizetype i = 0;
+    if (!t.isEmpty() && t[0] == u'-')
+        normal += '-';
     if (!t.isEmpty() && (t[0] == u'+' || t[0] == u'-'))
         ++i;
-    QString normal = t.left(i);
     int digits = 0, separators = 0;
     bool ok = true;
     for (; i < t.size() && ok; ++i) {
-        const QChar c = t[i];
+        const char16_t c = t[i].unicode();
         if (c >= u'0' && c <= u'9') {
             ++digits;
-            normal += c;
+            normal += char(c);
         } else if ((c == u',' || c == u'.') && separators == 0) {
             ++separators;
-            normal += u'.';
+            normal += '.';
         } else {
             ok = false;
         }
     }
     double v = 0.0;
-    if (ok && digits > 0)
-        v = QLocale::c().toDouble(normal, &ok);
+    if (ok && digits > 0) {
+        const char* end = normal.data() + normal.size();
+        const auto read = std::from_chars(normal.data(), end, v);
+        ok = read.ec == std::errc() && read.ptr == end;
+    }
     if (!ok || digits == 0 || !std::isfinite(v))
         throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return v;

@@ -5,6 +5,8 @@
 #include "labels/labelvalues.h"
 #include "labels/marks.h"
 
+#include <optional>
+
 namespace pelorin {
 
 using report::ComponentClass;
@@ -60,8 +62,9 @@ bool placeComponent(PlacedComponent rec, const ComponentDescription& component, 
 }
 
 PageBuildResult buildPage(report::Page& page, const LabelDescription& description, const SelectionMarks& marks,
-                          const LabelValues& values, QStringList* executionReport)
+                          const LabelValues& values, QStringList* executionReport, BuildScope scope)
 {
+    const bool everything = scope == BuildScope::Everything;
     if (executionReport)
         executionReport->clear();
     const std::vector<ComponentDescription>& components = description.components();
@@ -76,7 +79,9 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
     page.setMinimumModuleMm(p.MinimumModuleMm);
     PageBuildResult result;
 
-    if (marks.marginFrame()) {
+    if (marks.marginFrame() && !everything) {
+        page.reserveName(ComponentClass::Rectangle, QStringLiteral("Marge"));
+    } else if (marks.marginFrame()) {
         report::Component& c = page.create(ComponentClass::Rectangle, QStringLiteral("Marge"));
         c.top = p.MargeHaute;
         c.left = p.MargeGauche;
@@ -88,8 +93,12 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
     if (marks.outlines()) {
         for (int r = 0; r < p.Ligne; ++r)
             for (int c = 0; c < p.Colonne; ++c) {
-                report::Component& o = page.create(ComponentClass::Rectangle,
-                                                   QStringLiteral("Etq") + QString::number(r) + QString::number(c));
+                const QString name = QStringLiteral("Etq") + QString::number(r) + QString::number(c);
+                if (!everything) {
+                    page.reserveName(ComponentClass::Rectangle, name);
+                    continue;
+                }
+                report::Component& o = page.create(ComponentClass::Rectangle, name);
                 o.top = p.MargeHaute + r * p.rowPitch();
                 o.left = p.MargeGauche + c * p.columnPitch();
                 o.height = p.HauteurEtiquette;
@@ -102,9 +111,19 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
             }
     }
 
-    pageText(page, QStringLiteral("Trace"), mm(5), mm(70), traceText(values.version()));
-    pageText(page, QStringLiteral("Page"), p.Hauteur - mm(10), mm(5), modelText(p.Reference));
-    pageText(page, QString::fromLatin1(kNoticeName), p.Hauteur - mm(10), mm(170), noticeText());
+    if (everything) {
+        pageText(page, QStringLiteral("Trace"), mm(5), mm(70), traceText(values.version()));
+        pageText(page, QStringLiteral("Page"), p.Hauteur - mm(10), mm(5), modelText(p.Reference));
+        pageText(page, QString::fromLatin1(kNoticeName), p.Hauteur - mm(10), mm(170), noticeText());
+    } else {
+        for (const QString& name : {QStringLiteral("Trace"), QStringLiteral("Page"), QString::fromLatin1(kNoticeName)})
+            page.reserveName(ComponentClass::Text, name);
+    }
+
+    // the class each component of the description creates, as the first label built in full shows
+    std::vector<std::optional<ComponentClass>> classes(static_cast<size_t>(count));
+    const bool mayRunOutOfNames = (qint64(p.Ligne) * p.Colonne + 1) * (count + 1) + 8 > 9999;
+    bool firstLabel = true;
 
     if (count == 0)
         return result;
@@ -113,11 +132,24 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
             if (!marks.isMarked(c, r))
                 continue;
             const int labelNumber = r * p.Colonne + c + 1;
+            const bool inFull = everything || firstLabel;
+            firstLabel = false;
             for (int k = 0; k < count; ++k) {
                 result.labelNumber = labelNumber;
                 result.componentIndex = k;
                 try {
                     const ComponentDescription& component = components[size_t(k)];
+                    const std::optional<ComponentClass> cls = classes[size_t(k)];
+                    if (!inFull && cls && *cls != ComponentClass::Barcode) {
+                        // past the first label every requested name is taken, so the others give way
+                        // to names of their own class, which no barcode's name can meet: only a page
+                        // so large that a class may run out of numbers still takes them, for the
+                        // full build's error
+                        if (mayRunOutOfNames)
+                            page.reserveName(*cls, component.Name.text());
+                        continue;
+                    }
+                    const size_t before = page.components().size();
                     PlacedComponent rec;
                     rec.Type = component.Type.text();
                     rec.Name = component.Name.text();
@@ -134,6 +166,8 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
                         result.message = unknownComponentMessage();
                         return result;
                     }
+                    if (page.components().size() == before + 1)
+                        classes[size_t(k)] = page.components().back()->cls;
                     if (executionReport) {
                         *executionReport << QStringLiteral("** Trace composant **")
                                          << QStringLiteral("*   Composant%1  *").arg(k + 1)

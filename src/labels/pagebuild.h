@@ -53,7 +53,14 @@ struct PageBuildResult
 //
 // `executionReport`, when given (the page editor's "Compte rendu d'exécution."), is emptied, then
 // receives the sheet's reference once `Format` is read, and ten lines per component created.
+//
+// `scope` Barcodes builds what the check of a page's barcodes needs: the first marked label in full
+// (so that the build stops, and says why, where the full build would: a value's fault is the same on
+// every label), then only the barcodes of the others, every component's name still taken as in the
+// full build. The page holds no frame, outlines or page texts.
+enum class BuildScope { Everything, Barcodes };
 PageBuildResult buildPage(report::Page& page, const LabelDescription& description, const SelectionMarks& marks,
-                          const LabelValues& values, QStringList* executionReport = nullptr);
+                          const LabelValues& values, QStringList* executionReport = nullptr,
+                          BuildScope scope = BuildScope::Everything);
 
 } // namespace pelorin

@@ -35,7 +35,7 @@ bool Page::isValidName(const QString& name)
     return true;
 }
 
-Component& Page::create(ComponentClass cls, const QString& requestedName)
+QString Page::reserveName(ComponentClass cls, const QString& requestedName)
 {
     if (!isValidName(requestedName))
         throw Error(QStringLiteral("''%1'' is not a valid component name").arg(requestedName));
@@ -58,11 +58,18 @@ Component& Page::create(ComponentClass cls, const QString& requestedName)
             throw Error(QStringLiteral("Le composant « %1 » ne peut pas être ajouté : page trop grande (plus de "
                                        "9 999 composants « %2 »).")
                             .arg(requestedName, base));
+        ++n; // taken now: the next search starts past it
     }
     m_names.insert(name);
+    return name;
+}
+
+Component& Page::create(ComponentClass cls, const QString& requestedName)
+{
+    QString name = reserveName(cls, requestedName);
     auto c = std::make_unique<Component>();
     c->cls = cls;
-    c->name = name;
+    c->name = std::move(name);
     switch (cls) {
     case ComponentClass::Rectangle:
         c->props = RectangleProps{};

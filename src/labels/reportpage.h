@@ -95,6 +95,9 @@ public:
     // Creates a component; Error("''<name>'' is not a valid component name") when the requested
     // name is not an identifier (letters A-Z a-z, digits, '_', not starting with a digit).
     Component& create(ComponentClass cls, const QString& requestedName);
+    // Takes the name `create` would give, with the same errors, without creating the component: a
+    // page built for what it holds of one class still names the others' components as in full.
+    QString reserveName(ComponentClass cls, const QString& requestedName);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
     QSizeF paperInches() const { return m_paper; }

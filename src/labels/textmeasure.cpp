@@ -253,9 +253,8 @@ double FontFileMetrics::advanceEm(QStringView text) const
 
 namespace {
 
-// What fontconfig's answer depends on, reduced to one number: the times the font folders (two levels
-// down, where packages put their fonts), fontconfig's settings and its caches last changed. Installing,
-// removing or adding a font changes one of them.
+// What fontconfig's answer depends on, reduced to one number: the times the font folders, fontconfig's
+// settings and its caches last changed. Installing, removing or adding a font changes one of them.
 QString fontsStamp()
 {
     const QString home = QDir::homePath();
@@ -301,8 +300,11 @@ QString fontsStamp()
         for (const QByteArray& child : children)
             walk(child, depth - 1);
     };
-    for (const QString& folder : {QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts"),
-                                  dataHome + QStringLiteral("/fonts"), home + QStringLiteral("/.fonts")})
+    // the packages' fonts come with a run of fc-cache, which changes fontconfig's cache folder: their
+    // own folders are looked at one level down only
+    walk(QByteArrayLiteral("/usr/share/fonts"), 1);
+    for (const QString& folder : {QStringLiteral("/usr/local/share/fonts"), dataHome + QStringLiteral("/fonts"),
+                                  home + QStringLiteral("/.fonts")})
         walk(QFile::encodeName(folder), 2);
     for (const QString& path :
          {QStringLiteral("/etc/fonts"), QStringLiteral("/etc/fonts/conf.d"), configHome + QStringLiteral("/fontconfig"),

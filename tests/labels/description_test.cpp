@@ -392,6 +392,22 @@ TEST(ReadFormat, DecimalsReadWithACommaOrAPointWhateverTheRegionalSettings)
     EXPECT_DOUBLE_EQ(descriptionDecimal(QStringLiteral(" +12.75 ")), 12.75);
 }
 
+// A length is a sign, digits and one comma or point, as Windows wrote it whatever its regional
+// settings; anything else is refused, never read as part of a number.
+TEST(ReadFormat, LengthsAreReadWithEitherSeparator)
+{
+    const struct
+    {
+        const char* text;
+        double value;
+    } read[] = {{"12", 12.0}, {"1.", 1.0}, {",5", 0.5}, {"-0,25", -0.25}, {"+3.5", 3.5}, {" 7,75 ", 7.75}};
+    for (const auto& c : read)
+        EXPECT_DOUBLE_EQ(descriptionDecimal(QString::fromUtf8(c.text)), c.value) << c.text;
+    for (const char* refused :
+         {"", "+", "-", ".", "1,2,3", "1.2.3", "1e5", "0x10", "12 mm", "--1", "\u0663", "nan", "inf"})
+        EXPECT_THROW(descriptionDecimal(QString::fromUtf8(refused)), Error) << refused;
+}
+
 TEST(ReadFormat, SizesBeyondAnySheetAreRefused)
 {
     // 10^300 mm would overflow every conversion to device units on the way to the painter

@@ -466,6 +466,56 @@ TEST(PageBuild, BadComponentValueOrNameStopsWithItsMessage)
     EXPECT_EQ(textOf(s.labelComponents()[0]).text, QString());
 }
 
+// The page the check of the barcodes is given: the same barcodes, named and placed as in the full
+// build even where the description's names collide with the names given way to, and the same stop
+// where the full build stops.
+TEST(PageBuild, ABarcodesOnlyBuildHasTheFullBuildsBarcodesAndStops)
+{
+    const auto barcodes = [](const report::Page& page) {
+        QStringList out;
+        for (const auto& c : page.components())
+            if (c->cls == ComponentClass::Barcode)
+                out << QStringLiteral("%1 %2 %3 %4").arg(c->name).arg(c->top).arg(c->left).arg(barcodeOf(c.get()).text);
+        return out;
+    };
+    ComponentTexts fixed = component("BarCode128", "Text2", "30");
+    fixed.Text = QStringLiteral("ABC-123");
+    const std::vector<ComponentTexts> colliding = {
+        component("Texte", "Code128BarCode1"), component("Rectangle", "CodeBarre"),
+        component("AutoBarCode", "CodeBarre"), fixed,
+        component("AutoIncTexte", "Inc"),      component("AutoLogo", "Text3")};
+    for (const bool firstUnmarked : {false, true}) {
+        SCOPED_TRACE(firstUnmarked ? "first label unmarked" : "every label");
+        Sheet full(FormatTexts(), colliding), checked(FormatTexts(), colliding);
+        if (firstUnmarked) {
+            full.marks.toggle(0, 0);
+            checked.marks.toggle(0, 0);
+        }
+        ASSERT_TRUE(full.build().complete());
+        ASSERT_TRUE(buildPage(checked.page, checked.doc, checked.marks, checked.values, nullptr, BuildScope::Barcodes)
+                        .complete());
+        EXPECT_EQ(barcodes(checked.page), barcodes(full.page));
+        EXPECT_EQ(barcodes(full.page).size(), firstUnmarked ? 14 : 16);
+        // only the first marked label has its other components
+        EXPECT_EQ(checked.page.components().size(), barcodes(full.page).size() + 4u);
+    }
+
+    ComponentTexts badSize = component("Texte", "SansTaille");
+    badSize.Taille = QStringLiteral("grand");
+    ComponentTexts badName = component("AutoLogo", "Mon logo");
+    for (const ComponentTexts& broken : {badSize, badName}) {
+        Sheet full(FormatTexts(), {component("AutoBarCode", "Code"), broken});
+        Sheet checked(FormatTexts(), {component("AutoBarCode", "Code"), broken});
+        const PageBuildResult expected = full.build();
+        const PageBuildResult result =
+            buildPage(checked.page, checked.doc, checked.marks, checked.values, nullptr, BuildScope::Barcodes);
+        EXPECT_EQ(result.stop, PageBuildResult::Stop::Failed);
+        EXPECT_EQ(result.message, expected.message);
+        EXPECT_EQ(result.labelNumber, expected.labelNumber);
+        EXPECT_EQ(result.componentIndex, expected.componentIndex);
+    }
+}
+
 TEST(PageBuild, ExecutionReport)
 {
     FormatTexts f;

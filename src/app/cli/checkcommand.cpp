@@ -101,19 +101,21 @@ void writeTable(const report::PageReport& report, TableFormat format, QTextStrea
         out << QString::fromUtf8(QJsonDocument(page).toJson(QJsonDocument::Indented));
         return;
     }
+    // the whole table written at once
+    QString table;
+    table.reserve(160 * qsizetype(report.barcodes.size() + 1));
     const auto line = [&](const QStringList& fields) {
-        if (format == TableFormat::Tsv) {
-            out << fields.join(u'\t') << '\n';
-            return;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                table += format == TableFormat::Tsv ? u'\t' : u',';
+            table += format == TableFormat::Tsv ? fields[i] : csvField(fields[i]);
         }
-        QStringList cells;
-        for (const QString& f : fields)
-            cells << csvField(f);
-        out << cells.join(u',') << "\r\n";
+        table += format == TableFormat::Tsv ? QLatin1String("\n") : QLatin1String("\r\n");
     };
     line(header);
     for (const report::BarcodeReport& b : report.barcodes)
         line(row(b));
+    out << table;
 }
 
 } // namespace
@@ -177,7 +179,8 @@ int checkCommand(const QStringList& arguments, QTextStream& out, QTextStream& er
 
     try {
         // only the barcodes are checked: the labels' texts need not be laid out, nor the pictures read
-        const BuiltLabelPage page = buildLabelPageModel(selectionOptions(line), pageOptions(line), unwrappedLines);
+        const BuiltLabelPage page =
+            buildLabelPageModel(selectionOptions(line), pageOptions(line), unwrappedLines, BuildScope::Barcodes);
         if (!hasDpi) {
             // one question to the print server: the queue and its resolution together
             const report::PrinterFacts facts = report::printerFacts(printer);

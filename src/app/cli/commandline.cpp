@@ -140,7 +140,7 @@ int CommandLine::showHelp(QTextStream& out) const
 }
 
 std::optional<int> CommandLine::answer(const QStringList& args, QTextStream& out, QTextStream& err,
-                                      bool positionalAllowed)
+                                       bool positionalAllowed)
 {
     if (!parse(args))
         return usageError(err, error());

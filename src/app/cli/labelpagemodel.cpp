@@ -94,7 +94,7 @@ PageOptions pageOptions(const CommandLine& line)
 }
 
 BuiltLabelPage buildLabelPageModel(const SelectionOptions& selection, const PageOptions& o,
-                                   IncrementalLines incrementalLines)
+                                   IncrementalLines incrementalLines, BuildScope scope)
 {
     auto shared = std::make_shared<ConfigFile>();
     ConfigFile& config = *shared;
@@ -128,7 +128,7 @@ BuiltLabelPage buildLabelPageModel(const SelectionOptions& selection, const Page
     marks.setOutlines(!o.noOutlines);
 
     BuiltLabelPage built{report::Page(descriptionPaper(description)), {}, {}, {}, {}, {}};
-    built.result = buildPage(built.page, description, marks, values);
+    built.result = buildPage(built.page, description, marks, values, nullptr, scope);
     if (built.result.stop == PageBuildResult::Stop::Failed)
         throw Error(built.result.message);
     built.code = values.m_code;

@@ -59,6 +59,6 @@ struct BuiltLabelPage
 // name); a page that met an unknown component type is built up to it, as the window prints it, and
 // says so in `result`.
 BuiltLabelPage buildLabelPageModel(const SelectionOptions& selection, const PageOptions& page,
-                                   IncrementalLines incrementalLines);
+                                   IncrementalLines incrementalLines, BuildScope scope = BuildScope::Everything);
 
 } // namespace pelorin::cli
