@@ -49,18 +49,21 @@ TEST(StartLibraries, EachCommandLoadsOnlyWhatItUses)
     {
         QStringList args;
         bool drawing;    // Qt Gui (fonts, images, PDF)
+        bool barcodes;   // libzint
         QString product; // a file the command writes, empty for none
     } cases[] = {
-        {{QStringLiteral("--version")}, false, {}},
-        {{QStringLiteral("--help")}, false, {}},
-        {{QStringLiteral("code"), QStringLiteral("--data"), data_}, false, {}},
+        {{QStringLiteral("--version")}, false, false, {}},
+        {{QStringLiteral("--help")}, false, false, {}},
+        {{QStringLiteral("code"), QStringLiteral("--data"), data_}, false, false, {}},
         {{QStringLiteral("decode"), QStringLiteral("--data"), data_, QStringLiteral("B00006100AMB5941034526")},
          false,
+         false,
          {}},
-        {{QStringLiteral("--data"), data_, QStringLiteral("journal")}, false, {}},
-        {{QStringLiteral("render"), QStringLiteral("--data"), data_, QStringLiteral("-o"), pdf}, true, pdf},
+        {{QStringLiteral("--data"), data_, QStringLiteral("journal")}, false, false, {}},
+        {{QStringLiteral("render"), QStringLiteral("--data"), data_, QStringLiteral("-o"), pdf}, true, true, pdf},
         {{QStringLiteral("check"), QStringLiteral("--data"), data_, QStringLiteral("--dpi"), QStringLiteral("600")},
          false,
+         true,
          {}},
     };
     for (const Case& c : cases) {
@@ -71,6 +74,7 @@ TEST(StartLibraries, EachCommandLoadsOnlyWhatItUses)
         // the loader's report was read: every run loads Qt Core
         ASSERT_TRUE(loads(loaded, QStringLiteral("libQt6Core.so"))) << loaded.join(u' ').toStdString();
         EXPECT_EQ(loads(loaded, QStringLiteral("libQt6Gui.so")), c.drawing) << loaded.join(u' ').toStdString();
+        EXPECT_EQ(loads(loaded, QStringLiteral("libzint.so")), c.barcodes) << loaded.join(u' ').toStdString();
         for (const char* never : {"libQt6Widgets.so", "libQt6PrintSupport.so", "libcups.so", "libQt6SerialPort.so"}) {
             EXPECT_FALSE(loads(loaded, QString::fromLatin1(never))) << never;
         }
