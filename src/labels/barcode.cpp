@@ -1,5 +1,7 @@
 #include "labels/barcode.h"
 
+#include "base/libraryloading.h"
+
 #include <cmath>
 #include <dlfcn.h>
 #include <type_traits>
@@ -15,21 +17,6 @@ static_assert(kGs1_128.zintId == BARCODE_GS1_128);
 static_assert(kEan13.zintId == BARCODE_EANX);
 
 namespace {
-
-// libzint and libpng bind their calls to the C library first, not after every library the program
-// has loaded, which halves what loading them costs. The sanitizers' runtime, which must stand
-// between every library and the C library's allocator, refuses that.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kOwnLibrariesFirst = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-constexpr int kOwnLibrariesFirst = 0;
-#else
-constexpr int kOwnLibrariesFirst = RTLD_DEEPBIND;
-#endif
-#else
-constexpr int kOwnLibrariesFirst = RTLD_DEEPBIND;
-#endif
 
 // The calls of libzint the program makes, resolved once from the library loaded on first use.
 struct Zint
@@ -55,7 +42,7 @@ private:
     static Zint load()
     {
         Zint z;
-        void* handle = ::dlopen(PELORIN_ZINT_SONAME, RTLD_NOW | RTLD_LOCAL | kOwnLibrariesFirst);
+        void* handle = ::dlopen(PELORIN_ZINT_SONAME, kLoadOnFirstUse);
         if (!handle) {
             z.failure = QStringLiteral("La bibliothèque des codes-barres (%1) n'a pas pu être chargée : %2")
                             .arg(QLatin1String(PELORIN_ZINT_SONAME), QString::fromLocal8Bit(::dlerror()));

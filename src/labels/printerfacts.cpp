@@ -1,5 +1,6 @@
 #include "labels/printerfacts.h"
 
+#include "base/libraryloading.h"
 #include "labels/barcodecheck.h"
 
 #include <QByteArray>
@@ -45,7 +46,7 @@ private:
     static Cups load()
     {
         Cups c;
-        void* handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        void* handle = dlopen("libcups.so.2", kLoadOnFirstUse);
         if (!handle)
             return c;
         // every call or none: a libcups without one of them is not used at all

@@ -1,5 +1,7 @@
 #include "labels/textmeasure.h"
 
+#include "base/libraryloading.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -317,7 +319,7 @@ QString fontsStamp()
 std::optional<FontFile> askFontconfig(const QString& family)
 {
     using Pattern = void;
-    void* library = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    void* library = ::dlopen("libfontconfig.so.1", kLoadOnFirstUse);
     if (!library)
         return std::nullopt;
     const auto nameParse = reinterpret_cast<Pattern* (*)(const unsigned char*)>(::dlsym(library, "FcNameParse"));
