@@ -10,6 +10,7 @@
 #include "labels/printerfacts.h"
 
 #include <charconv>
+#include <type_traits>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,35 +31,43 @@ const char* const kColumns[] = {
     "modules",         "imprime",    "module_mm",    "points_par_module", "points_entiers",
     "silence_modules", "hauteur_mm", "decodabilite", "qualite",           "case_minimale_mm"};
 
-QString number(double v, int decimals)
-{
-    // a sheet's table has hundreds of numbers: written straight into a buffer
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
-    if (written.ec != std::errc())
-        return QString::number(v, 'f', decimals);
-    return QString::fromLatin1(text, written.ptr - text);
-}
-
-// One barcode's row, in the columns' order; numbers with a point, whatever the regional settings.
-QStringList row(const report::BarcodeReport& b)
+// One barcode's row, handed to `cell` in the columns' order: its texts as QString, its numbers with a
+// point whatever the regional settings, as Latin-1 text written straight into a buffer (a sheet's
+// table has hundreds of them).
+template <typename Cell> void rowCells(const report::BarcodeReport& b, Cell&& cell)
 {
     constexpr double mmPerInch = 25.4;
-    return {b.name,
-            number(b.box.left() * mmPerInch, 2),
-            number(b.box.top() * mmPerInch, 2),
-            number(b.box.width() * mmPerInch, 2),
-            report::symbologyName(b.symbology),
-            QString::number(b.modules),
-            b.drawn ? QStringLiteral("oui") : QStringLiteral("non"),
-            number(b.moduleMm, 4),
-            number(b.moduleDots, 0),
-            b.wholeDots ? QStringLiteral("oui") : QStringLiteral("non"),
-            number(b.quietModules, 1),
-            number(b.barHeightMm, 2),
-            number(b.decodability, 2),
-            QString(report::gradeLetter(b.grade)),
-            number(b.minimumBoxMm, 2)};
+    const auto number = [&cell](double v, int decimals) {
+        char text[400];
+        const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+        if (written.ec == std::errc())
+            cell(QLatin1StringView(text, written.ptr - text));
+        else
+            cell(QString::number(v, 'f', decimals));
+    };
+    const auto yesNo = [&cell](bool yes) { cell(yes ? QLatin1StringView("oui") : QLatin1StringView("non")); };
+    cell(b.name);
+    number(b.box.left() * mmPerInch, 2);
+    number(b.box.top() * mmPerInch, 2);
+    number(b.box.width() * mmPerInch, 2);
+    cell(report::symbologyName(b.symbology));
+    number(b.modules, 0);
+    yesNo(b.drawn);
+    number(b.moduleMm, 4);
+    number(b.moduleDots, 0);
+    yesNo(b.wholeDots);
+    number(b.quietModules, 1);
+    number(b.barHeightMm, 2);
+    number(b.decodability, 2);
+    cell(QString(report::gradeLetter(b.grade)));
+    number(b.minimumBoxMm, 2);
+}
+
+QStringList row(const report::BarcodeReport& b)
+{
+    QStringList fields;
+    rowCells(b, [&fields](const auto& text) { fields << QString(text); });
+    return fields;
 }
 
 QString csvField(const QString& text)
@@ -102,19 +111,23 @@ void writeTable(const report::PageReport& report, TableFormat format, QTextStrea
         return;
     }
     // the whole table written at once
-    QString table;
+    const QChar separator = format == TableFormat::Tsv ? u'\t' : u',';
+    const QLatin1StringView end = format == TableFormat::Tsv ? QLatin1StringView("\n") : QLatin1StringView("\r\n");
+    QString table = header.join(separator) + end;
     table.reserve(160 * qsizetype(report.barcodes.size() + 1));
-    const auto line = [&](const QStringList& fields) {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i > 0)
-                table += format == TableFormat::Tsv ? u'\t' : u',';
-            table += format == TableFormat::Tsv ? fields[i] : csvField(fields[i]);
-        }
-        table += format == TableFormat::Tsv ? QLatin1String("\n") : QLatin1String("\r\n");
-    };
-    line(header);
-    for (const report::BarcodeReport& b : report.barcodes)
-        line(row(b));
+    for (const report::BarcodeReport& b : report.barcodes) {
+        bool first = true;
+        rowCells(b, [&](const auto& text) {
+            if (!first)
+                table += separator;
+            first = false;
+            if constexpr (std::is_same_v<std::decay_t<decltype(text)>, QString>)
+                table += format == TableFormat::Csv ? csvField(text) : text;
+            else
+                table += text; // a number or a yes or no: nothing to quote
+        });
+        table += end;
+    }
     out << table;
 }
 
