@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cmath>
 #include <QImage>
@@ -151,6 +152,16 @@ TEST(FontFileMetrics, DamagedFilesAreReadWithinTheirBounds)
 TEST(FontFileMetrics, TheFontFileIsRememberedUntilTheFontsChange)
 {
     QTemporaryDir dir;
+    // fontconfig's user caches, part of what is remembered, are this test's own: another test
+    // starting fontconfig meanwhile cannot change them
+    const QByteArray savedCacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path()));
+    const auto restore = qScopeGuard([&savedCacheHome] {
+        if (savedCacheHome.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", savedCacheHome);
+    });
     const QString cache = dir.filePath(QStringLiteral("pelorin/fonts"));
     const std::optional<report::FontFile> asked = report::fontFileFor(kDescriptionFontFamily, cache);
     if (!asked)
