@@ -6,7 +6,7 @@
 #   `pelorin code`              against a bare QCoreApplication printing a code       (goal <= 1.5x)
 #   `pelorin render -o X.pdf`   against a minimal Qt program writing the same page    (goal <= 1.2x)
 #   `pelorin check --dpi 300`   against `pelorin code`, on the bundled page            (goal <= 1.2x)
-#   the same on a sheet of 65 labels (shown, no goal: it grades 65 barcodes where `code` composes one)
+#   the same on a sheet of 65 labels                                                   (goal <= 1.2x)
 #   `pelorin check --printer P` against `pelorin code`, when a print server has a printer (goal <= 1.2x)
 #   `pelorin check --dpi 300` on an empty cache, fontconfig asked for the font file (shown, no goal)
 #
@@ -89,7 +89,7 @@ ratio() { # LABEL NUMERATOR DENOMINATOR GOAL
 ratio "code / bare QCoreApplication" "$ir_code" "$ir_floor_code" 1.5 "$ms_code" "$ms_floor_code"
 ratio "render / minimal QPdfWriter" "$ir_render" "$ir_floor_pdf" 1.2 "$ms_render" "$ms_floor_pdf"
 ratio "check --dpi / code" "$ir_check_dpi" "$ir_code" 1.2 "$ms_check_dpi" "$ms_code"
-awk -v a="$ir_check_sheet" -v b="$ir_code" 'BEGIN { printf "%-34s %5.2fx instructions (shown)\n", "check, 65 labels / code", a / b }'
+ratio "check --dpi, 65 labels / code" "$ir_check_sheet" "$ir_code" 1.2 "$ms_check_sheet" "$ms_code"
 if [ -n "$printer" ]; then
     ratio "check --printer $printer / code" "$ir_check_printer" "$ir_code" 1.2 "$ms_check_printer" "$ms_code"
 fi
