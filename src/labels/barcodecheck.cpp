@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <zint.h>
 
 #include "labels/textmeasure.h"
@@ -260,16 +261,39 @@ QString BarcodeReport::reason(double minimumModuleMm) const
              french.toString(quietModules, 'f', 1), QString(gradeLetter(grade)));
 }
 
-BarcodeReport checkBarcode(const ExecutedComponent& c, double dpi, double minimumModuleMm)
+namespace {
+
+// A symbol's decodability at a whole number of dots per module, worked out once per symbol and dots:
+// every edge of the symbol then falls the same way on the printer's dots, wherever the symbol
+// starts, so a sheet's labels all grade as the first one.
+class Decodabilities
+{
+public:
+    double of(const BarcodeSymbol& s, int dotsPerModule, double originDots)
+    {
+        const auto key = std::make_pair(&s, dotsPerModule);
+        if (const auto it = m_known.find(key); it != m_known.end())
+            return it->second;
+        const std::vector<int> nominal = linearElements(s);
+        const double d = code128Decodability(nominal, printedElementWidths(nominal, originDots, double(dotsPerModule)));
+        m_known.emplace(key, d);
+        return d;
+    }
+
+private:
+    std::map<std::pair<const BarcodeSymbol*, int>, double> m_known;
+};
+
+BarcodeReport checkSymbol(const QString& name, const QRectF& box, const BarcodeSymbol& s, double dpi,
+                          double minimumModuleMm, Decodabilities* decodabilities)
 {
     BarcodeReport r;
-    const BarcodeSymbol& s = c.symbol;
-    r.name = c.name;
-    r.box = c.box;
+    r.name = name;
+    r.box = box;
     r.symbology = s.symbology;
     r.modules = s.modules;
     r.quietRequired = quietZoneModules(s.symbology);
-    const BarcodePlacement place = placeBarcode(s, c.box, dpi, minimumModuleMm);
+    const BarcodePlacement place = placeBarcode(s, box, dpi, minimumModuleMm);
     r.drawn = place.drawn;
     r.minimumBoxMm = place.minimumBoxMm;
     if (!place.drawn)
@@ -280,16 +304,27 @@ BarcodeReport checkBarcode(const ExecutedComponent& c, double dpi, double minimu
     r.quietModules = place.quietModules;
     r.barHeightMm = place.symbol.height() * kMmPerInch;
     if (isCode128(s.symbology)) {
-        const std::vector<int> nominal = linearElements(s);
-        const std::vector<double> printed =
-            printedElementWidths(nominal, place.symbol.left() * dpi, double(place.dotsPerModule));
-        r.decodability = code128Decodability(nominal, printed);
+        const double originDots = place.symbol.left() * dpi;
+        if (decodabilities) {
+            r.decodability = decodabilities->of(s, place.dotsPerModule, originDots);
+        } else {
+            const std::vector<int> nominal = linearElements(s);
+            r.decodability =
+                code128Decodability(nominal, printedElementWidths(nominal, originDots, double(place.dotsPerModule)));
+        }
     } else {
         // a symbol of whole dots prints every module alike: nothing is left to measure against
         r.decodability = 1.0;
     }
     r.grade = decodabilityGrade(r.decodability);
     return r;
+}
+
+} // namespace
+
+BarcodeReport checkBarcode(const ExecutedComponent& c, double dpi, double minimumModuleMm)
+{
+    return checkSymbol(c.name, c.box, c.symbol, dpi, minimumModuleMm, nullptr);
 }
 
 Grade PageReport::grade() const
@@ -326,21 +361,26 @@ PageReport checkComponents(const std::vector<ExecutedComponent>& components, dou
 
 PageReport checkPage(const Page& page, double dpi)
 {
-    // the components keep their places on the page, so that a report's index names the same one as
-    // the executed page's
+    // the barcodes graded as the page would be executed (checkComponents), each symbol encoded and
+    // measured once; a report's index names the component's place on the page
     EncodedSymbols symbols;
-    std::vector<ExecutedComponent> components;
-    components.reserve(page.components().size());
-    for (const std::unique_ptr<Component>& c : page.components()) {
-        if (c->cls == ComponentClass::Barcode) {
-            components.push_back(executeComponent(*c, symbols));
-        } else {
-            ExecutedComponent placeholder;
-            placeholder.cls = c->cls;
-            components.push_back(std::move(placeholder));
-        }
+    Decodabilities decodabilities;
+    PageReport report;
+    report.dpi = dpi;
+    report.minimumModuleMm = usableMinimumModuleMm(page.minimumModuleMm());
+    const auto& components = page.components();
+    for (size_t i = 0; i < components.size(); ++i) {
+        const Component& c = *components[i];
+        if (c.cls != ComponentClass::Barcode)
+            continue;
+        const BarcodeSymbol& s = symbols.symbol(std::get<BarcodeProps>(c.props));
+        if (s.isEmpty())
+            continue;
+        report.barcodes.push_back(
+            checkSymbol(c.name, componentBox(c), s, dpi, report.minimumModuleMm, &decodabilities));
+        report.barcodes.back().component = int(i);
     }
-    return checkComponents(components, usableMinimumModuleMm(page.minimumModuleMm()), dpi);
+    return report;
 }
 
 QualityMark qualityMark(const PageReport& report)

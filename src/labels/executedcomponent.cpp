@@ -35,12 +35,30 @@ double usableMinimumModuleMm(double asked)
 
 const BarcodeSymbol& EncodedSymbols::symbol(const BarcodeProps& barcode)
 {
-    const QPair<QPair<int, bool>, QString> key(qMakePair(barcode.symbology.zintId, barcode.symbology.gs1),
-                                               barcode.text);
-    auto it = m_symbols.constFind(key);
-    if (it == m_symbols.constEnd())
-        it = m_symbols.insert(key, encodeBarcode(barcode.symbology, barcode.text));
-    return *it;
+    // the labels of a sheet share their barcode's very text: asked again for it, the last symbol
+    // is given without a search (the text kept here stays shared, so equal data means equal text)
+    if (m_last && barcode.text.constData() == m_lastText.constData() && barcode.text.size() == m_lastText.size() &&
+        barcode.symbology == m_lastSymbology && barcode.humanReadable == m_lastHumanReadable)
+        return *m_last;
+    const auto key =
+        std::make_tuple(barcode.symbology.zintId, barcode.symbology.gs1, barcode.text, barcode.humanReadable);
+    auto it = m_symbols.find(key);
+    if (it == m_symbols.end()) {
+        BarcodeSymbol encoded = encodeBarcode(barcode.symbology, barcode.text);
+        if (!barcode.humanReadable)
+            encoded.humanReadable.clear();
+        it = m_symbols.emplace(key, std::move(encoded)).first;
+    }
+    m_last = &it->second;
+    m_lastText = barcode.text;
+    m_lastSymbology = barcode.symbology;
+    m_lastHumanReadable = barcode.humanReadable;
+    return it->second;
+}
+
+QRectF componentBox(const Component& c)
+{
+    return QRectF(finite(c.left), finite(c.top), finite(c.width), finite(c.height));
 }
 
 ExecutedComponent executeComponent(const Component& c, EncodedSymbols& symbols)
@@ -48,7 +66,7 @@ ExecutedComponent executeComponent(const Component& c, EncodedSymbols& symbols)
     ExecutedComponent e;
     e.cls = c.cls;
     e.name = c.name;
-    e.box = QRectF(finite(c.left), finite(c.top), finite(c.width), finite(c.height));
+    e.box = componentBox(c);
     switch (c.cls) {
     case ComponentClass::Rectangle: {
         const auto& p = std::get<RectangleProps>(c.props);
@@ -75,11 +93,7 @@ ExecutedComponent executeComponent(const Component& c, EncodedSymbols& symbols)
         break;
     }
     case ComponentClass::Barcode: {
-        const auto& p = std::get<BarcodeProps>(c.props);
-        e.symbol = symbols.symbol(p);
-        // without its text the bars take the whole box
-        if (!p.humanReadable)
-            e.symbol.humanReadable.clear();
+        e.symbol = symbols.symbol(std::get<BarcodeProps>(c.props));
         break;
     }
     case ComponentClass::Bitmap:

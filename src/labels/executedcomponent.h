@@ -1,5 +1,7 @@
 #pragma once
 #include <QHash>
+#include <map>
+#include <tuple>
 #include <QRectF>
 #include <QString>
 
@@ -50,15 +52,25 @@ inline constexpr double kMostModuleMm = 10.0;
 double usableMinimumModuleMm(double asked);
 
 // The symbols a page's barcodes encode to: a sheet repeats one text on every label, so each is
-// encoded once.
+// encoded once. A symbol given out stays where it is while the store lives.
 class EncodedSymbols
 {
 public:
+    // The barcode's symbol, its human-readable line cleared where the barcode prints none (the bars
+    // then take the whole box).
     const BarcodeSymbol& symbol(const BarcodeProps& barcode);
 
 private:
-    QHash<QPair<QPair<int, bool>, QString>, BarcodeSymbol> m_symbols;
+    std::map<std::tuple<int, bool, QString, bool>, BarcodeSymbol> m_symbols;
+    const BarcodeSymbol* m_last = nullptr;
+    QString m_lastText;
+    Symbology m_lastSymbology;
+    bool m_lastHumanReadable = true;
 };
+
+// A component's box, inches from the paper's top-left corner: a length that is not a finite number
+// is 0.
+QRectF componentBox(const Component& component);
 
 // A component as drawn: a length that is not a finite number is 0, a border width lies between 0 and
 // kMostBorderWidth, a barcode is encoded. A bitmap's image is left to the caller (-1).

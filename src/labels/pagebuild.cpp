@@ -5,6 +5,8 @@
 #include "labels/labelvalues.h"
 #include "labels/marks.h"
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 
 namespace pelorin {
@@ -90,10 +92,19 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
         c.rectangle().borderStyle = report::BorderStyle::DashDot;
         c.rectangle().clearFill = true;
     }
-    if (marks.outlines()) {
+    // the outlines' names can only turn a component's away when it asks for one of them: where none
+    // does, a build of the barcodes leaves them out
+    const bool outlineNamesMatter =
+        everything || std::any_of(components.begin(), components.end(), [](const ComponentDescription& d) {
+            return d.Name.text().startsWith(QLatin1StringView("Etq"));
+        });
+    if (marks.outlines() && outlineNamesMatter) {
         for (int r = 0; r < p.Ligne; ++r)
             for (int c = 0; c < p.Colonne; ++c) {
-                const QString name = QStringLiteral("Etq") + QString::number(r) + QString::number(c);
+                char etq[32] = "Etq";
+                char* end = std::to_chars(etq + 3, etq + sizeof etq, r).ptr;
+                end = std::to_chars(end, etq + sizeof etq, c).ptr;
+                const QString name = QString::fromLatin1(etq, end - etq);
                 if (!everything) {
                     page.reserveName(ComponentClass::Rectangle, name);
                     continue;
@@ -122,6 +133,7 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
 
     // the class each component of the description creates, as the first label built in full shows
     std::vector<std::optional<ComponentClass>> classes(static_cast<size_t>(count));
+    std::vector<const report::Component*> firstBuilt(static_cast<size_t>(count), nullptr);
     const bool mayRunOutOfNames = (qint64(p.Ligne) * p.Colonne + 1) * (count + 1) + 8 > 9999;
     bool firstLabel = true;
 
@@ -149,6 +161,14 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
                             page.reserveName(*cls, component.Name.text());
                         continue;
                     }
+                    if (!inFull && cls) {
+                        // a barcode carries the same text on every label (the code, or its own): the
+                        // first label's, moved to this one
+                        report::Component& copy = page.createCopy(*firstBuilt[size_t(k)], component.Name.text());
+                        copy.top = component.Top.inches() + p.MargeHaute + r * p.rowPitch();
+                        copy.left = component.Left.inches() + p.MargeGauche + c * p.columnPitch();
+                        continue;
+                    }
                     const size_t before = page.components().size();
                     PlacedComponent rec;
                     rec.Type = component.Type.text();
@@ -166,8 +186,10 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
                         result.message = unknownComponentMessage();
                         return result;
                     }
-                    if (page.components().size() == before + 1)
+                    if (page.components().size() == before + 1) {
                         classes[size_t(k)] = page.components().back()->cls;
+                        firstBuilt[size_t(k)] = page.components().back().get();
+                    }
                     if (executionReport) {
                         *executionReport << QStringLiteral("** Trace composant **")
                                          << QStringLiteral("*   Composant%1  *").arg(k + 1)

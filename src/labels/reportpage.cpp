@@ -91,6 +91,15 @@ Component& Page::create(ComponentClass cls, const QString& requestedName)
     return *m_components.back();
 }
 
+Component& Page::createCopy(const Component& model, const QString& requestedName)
+{
+    QString name = reserveName(model.cls, requestedName);
+    auto c = std::make_unique<Component>(model);
+    c->name = std::move(name);
+    m_components.push_back(std::move(c));
+    return *m_components.back();
+}
+
 void Page::clear()
 {
     m_components.clear();

@@ -98,6 +98,9 @@ public:
     // Takes the name `create` would give, with the same errors, without creating the component: a
     // page built for what it holds of one class still names the others' components as in full.
     QString reserveName(ComponentClass cls, const QString& requestedName);
+    // Creates a copy of `model` (a component of any page) under the name `create` would give it for
+    // `requestedName`; its box is the model's until the caller moves it.
+    Component& createCopy(const Component& model, const QString& requestedName);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
     QSizeF paperInches() const { return m_paper; }

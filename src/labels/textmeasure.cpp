@@ -15,6 +15,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
+#include <string>
+#include <cstdlib>
 
 namespace pelorin::report {
 
@@ -259,16 +262,15 @@ namespace {
 // settings and its caches last changed. Installing, removing or adding a font changes one of them.
 QString fontsStamp()
 {
-    const QString home = QDir::homePath();
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty())
-        dataHome = home + QStringLiteral("/.local/share");
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty())
-        configHome = home + QStringLiteral("/.config");
-    QString cacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cacheHome.isEmpty())
-        cacheHome = home + QStringLiteral("/.cache");
+    // plain system calls on byte paths: this runs at every start of a check
+    const auto environment = [](const char* name, const std::string& otherwise) {
+        const char* value = std::getenv(name);
+        return value && *value ? std::string(value) : otherwise;
+    };
+    const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+    const std::string dataHome = environment("XDG_DATA_HOME", home + "/.local/share");
+    const std::string configHome = environment("XDG_CONFIG_HOME", home + "/.config");
+    const std::string cacheHome = environment("XDG_CACHE_HOME", home + "/.cache");
 
     quint64 hash = 1469598103934665603ull;
     const auto mix = [&hash](quint64 v) {
@@ -277,9 +279,9 @@ QString fontsStamp()
             hash *= 1099511628211ull;
         }
     };
-    const auto stamp = [&mix](const QByteArray& path) {
+    const auto stamp = [&mix](const std::string& path) {
         struct stat st = {};
-        if (::stat(path.constData(), &st) != 0) {
+        if (::stat(path.c_str(), &st) != 0) {
             mix(0);
             return false;
         }
@@ -288,30 +290,29 @@ QString fontsStamp()
         mix(quint64(st.st_ino));
         return S_ISDIR(st.st_mode);
     };
-    const std::function<void(const QByteArray&, int)> walk = [&](const QByteArray& folder, int depth) {
+    const std::function<void(const std::string&, int)> walk = [&](const std::string& folder, int depth) {
         if (!stamp(folder) || depth == 0)
             return;
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), ::closedir);
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
         if (!dir)
             return;
-        QList<QByteArray> children;
+        std::vector<std::string> children;
         while (const dirent* entry = ::readdir(dir.get()))
             if (entry->d_name[0] != '.' && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN))
-                children.append(folder + '/' + entry->d_name);
+                children.push_back(folder + '/' + entry->d_name);
         std::sort(children.begin(), children.end());
-        for (const QByteArray& child : children)
+        for (const std::string& child : children)
             walk(child, depth - 1);
     };
     // the packages' fonts come with a run of fc-cache, which changes fontconfig's cache folder: their
     // own folders are looked at one level down only
-    walk(QByteArrayLiteral("/usr/share/fonts"), 1);
-    for (const QString& folder : {QStringLiteral("/usr/local/share/fonts"), dataHome + QStringLiteral("/fonts"),
-                                  home + QStringLiteral("/.fonts")})
-        walk(QFile::encodeName(folder), 2);
-    for (const QString& path :
-         {QStringLiteral("/etc/fonts"), QStringLiteral("/etc/fonts/conf.d"), configHome + QStringLiteral("/fontconfig"),
-          QStringLiteral("/var/cache/fontconfig"), cacheHome + QStringLiteral("/fontconfig")})
-        stamp(QFile::encodeName(path));
+    walk("/usr/share/fonts", 1);
+    for (const std::string& folder : {std::string("/usr/local/share/fonts"), dataHome + "/fonts", home + "/.fonts"})
+        walk(folder, 2);
+    for (const std::string& path :
+         {std::string("/etc/fonts"), std::string("/etc/fonts/conf.d"), configHome + "/fontconfig",
+          std::string("/var/cache/fontconfig"), cacheHome + "/fontconfig"})
+        stamp(path);
     return QString::number(hash, 16);
 }
 

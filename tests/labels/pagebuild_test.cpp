@@ -481,9 +481,10 @@ TEST(PageBuild, ABarcodesOnlyBuildHasTheFullBuildsBarcodesAndStops)
     ComponentTexts fixed = component("BarCode128", "Text2", "30");
     fixed.Text = QStringLiteral("ABC-123");
     const std::vector<ComponentTexts> colliding = {
-        component("Texte", "Code128BarCode1"), component("Rectangle", "CodeBarre"),
-        component("AutoBarCode", "CodeBarre"), fixed,
-        component("AutoIncTexte", "Inc"),      component("AutoLogo", "Text3")};
+        component("Texte", "Code128BarCode1"),  component("Rectangle", "CodeBarre"),
+        component("AutoBarCode", "CodeBarre"),  fixed,
+        component("AutoIncTexte", "Inc"),       component("AutoLogo", "Text3"),
+        component("AutoBarCode", "Etq01", "40")};
     for (const bool firstUnmarked : {false, true}) {
         SCOPED_TRACE(firstUnmarked ? "first label unmarked" : "every label");
         Sheet full(FormatTexts(), colliding), checked(FormatTexts(), colliding);
@@ -495,7 +496,9 @@ TEST(PageBuild, ABarcodesOnlyBuildHasTheFullBuildsBarcodesAndStops)
         ASSERT_TRUE(buildPage(checked.page, checked.doc, checked.marks, checked.values, nullptr, BuildScope::Barcodes)
                         .complete());
         EXPECT_EQ(barcodes(checked.page), barcodes(full.page));
-        EXPECT_EQ(barcodes(full.page).size(), firstUnmarked ? 14 : 16);
+        EXPECT_EQ(barcodes(full.page).size(), firstUnmarked ? 21 : 24);
+        // a barcode asking for an outline's name gives way to it in both
+        EXPECT_FALSE(barcodes(checked.page).join(u' ').contains(QStringLiteral("Etq01 ")));
         // only the first marked label has its other components
         EXPECT_EQ(checked.page.components().size(), barcodes(full.page).size() + 4u);
     }

@@ -10,6 +10,8 @@
 #include "labels/printerfacts.h"
 
 #include <charconv>
+#include <map>
+#include <bit>
 #include <type_traits>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,25 +33,47 @@ const char* const kColumns[] = {
     "modules",         "imprime",    "module_mm",    "points_par_module", "points_entiers",
     "silence_modules", "hauteur_mm", "decodabilite", "qualite",           "case_minimale_mm"};
 
-// One barcode's row, handed to `cell` in the columns' order: its texts as QString, its numbers with a
-// point whatever the regional settings, as Latin-1 text written straight into a buffer (a sheet's
-// table has hundreds of them).
-template <typename Cell> void rowCells(const report::BarcodeReport& b, Cell&& cell)
+// Numbers with a point whatever the regional settings, each written once: a sheet's table repeats
+// the same widths, grades and positions on most of its rows.
+class NumberTexts
+{
+public:
+    const QString& text(double v, int decimals)
+    {
+        const auto key = std::make_pair(std::bit_cast<quint64>(v), decimals);
+        auto it = m_texts.find(key);
+        if (it == m_texts.end()) {
+            char text[400];
+            const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+            it = m_texts
+                     .emplace(key, written.ec == std::errc() ? QString::fromLatin1(text, written.ptr - text)
+                                                             : QString::number(v, 'f', decimals))
+                     .first;
+        }
+        return it->second;
+    }
+
+private:
+    std::map<std::pair<quint64, int>, QString> m_texts;
+};
+
+// A barcode's place: its name, then where its box lies and how wide it is (the row's first four
+// cells), handed to `cell` as QString.
+template <typename Cell> void placeCells(const report::BarcodeReport& b, NumberTexts& numbers, Cell&& cell)
 {
     constexpr double mmPerInch = 25.4;
-    const auto number = [&cell](double v, int decimals) {
-        char text[400];
-        const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
-        if (written.ec == std::errc())
-            cell(QLatin1StringView(text, written.ptr - text));
-        else
-            cell(QString::number(v, 'f', decimals));
-    };
-    const auto yesNo = [&cell](bool yes) { cell(yes ? QLatin1StringView("oui") : QLatin1StringView("non")); };
     cell(b.name);
-    number(b.box.left() * mmPerInch, 2);
-    number(b.box.top() * mmPerInch, 2);
-    number(b.box.width() * mmPerInch, 2);
+    cell(numbers.text(b.box.left() * mmPerInch, 2));
+    cell(numbers.text(b.box.top() * mmPerInch, 2));
+    cell(numbers.text(b.box.width() * mmPerInch, 2));
+}
+
+// What the check measured of a barcode (the row's other cells): texts and numbers as QString, yes
+// and no as Latin-1.
+template <typename Cell> void measureCells(const report::BarcodeReport& b, NumberTexts& numbers, Cell&& cell)
+{
+    const auto number = [&](double v, int decimals) { cell(numbers.text(v, decimals)); };
+    const auto yesNo = [&cell](bool yes) { cell(yes ? QLatin1StringView("oui") : QLatin1StringView("non")); };
     cell(report::symbologyName(b.symbology));
     number(b.modules, 0);
     yesNo(b.drawn);
@@ -63,10 +87,22 @@ template <typename Cell> void rowCells(const report::BarcodeReport& b, Cell&& ce
     number(b.minimumBoxMm, 2);
 }
 
-QStringList row(const report::BarcodeReport& b)
+// Whether two barcodes' measures read the same, to the bit: the labels of a sheet repeat them.
+bool sameMeasures(const report::BarcodeReport& a, const report::BarcodeReport& b)
+{
+    const auto same = [](double x, double y) { return std::bit_cast<quint64>(x) == std::bit_cast<quint64>(y); };
+    return a.symbology == b.symbology && a.modules == b.modules && a.drawn == b.drawn && same(a.moduleMm, b.moduleMm) &&
+           same(a.moduleDots, b.moduleDots) && a.wholeDots == b.wholeDots && same(a.quietModules, b.quietModules) &&
+           same(a.barHeightMm, b.barHeightMm) && same(a.decodability, b.decodability) && a.grade == b.grade &&
+           same(a.minimumBoxMm, b.minimumBoxMm);
+}
+
+QStringList row(const report::BarcodeReport& b, NumberTexts& numbers)
 {
     QStringList fields;
-    rowCells(b, [&fields](const auto& text) { fields << QString(text); });
+    const auto add = [&fields](const auto& text) { fields << QString(text); };
+    placeCells(b, numbers, add);
+    measureCells(b, numbers, add);
     return fields;
 }
 
@@ -84,10 +120,11 @@ void writeTable(const report::PageReport& report, TableFormat format, QTextStrea
     QStringList header;
     for (const char* c : kColumns)
         header << QString::fromLatin1(c);
+    NumberTexts numbers;
     if (format == TableFormat::Json) {
         QJsonArray barcodes;
         for (const report::BarcodeReport& b : report.barcodes) {
-            const QStringList fields = row(b);
+            const QStringList fields = row(b, numbers);
             QJsonObject object;
             for (int i = 0; i < header.size(); ++i) {
                 const QString& f = fields[i];
@@ -110,22 +147,36 @@ void writeTable(const report::PageReport& report, TableFormat format, QTextStrea
         out << QString::fromUtf8(QJsonDocument(page).toJson(QJsonDocument::Indented));
         return;
     }
-    // the whole table written at once
+    // the whole table written at once; the measures of a row like the one before are written once
     const QChar separator = format == TableFormat::Tsv ? u'\t' : u',';
     const QLatin1StringView end = format == TableFormat::Tsv ? QLatin1StringView("\n") : QLatin1StringView("\r\n");
     QString table = header.join(separator) + end;
     table.reserve(160 * qsizetype(report.barcodes.size() + 1));
+    QString measures;
+    const report::BarcodeReport* previous = nullptr;
     for (const report::BarcodeReport& b : report.barcodes) {
         bool first = true;
-        rowCells(b, [&](const auto& text) {
+        placeCells(b, numbers, [&](const QString& text) {
             if (!first)
                 table += separator;
             first = false;
-            if constexpr (std::is_same_v<std::decay_t<decltype(text)>, QString>)
-                table += format == TableFormat::Csv ? csvField(text) : text;
+            if (format == TableFormat::Csv)
+                table += csvField(text);
             else
-                table += text; // a number or a yes or no: nothing to quote
+                table += text;
         });
+        if (!previous || !sameMeasures(*previous, b)) {
+            measures.clear();
+            measureCells(b, numbers, [&](const auto& text) {
+                measures += separator;
+                if constexpr (std::is_same_v<std::decay_t<decltype(text)>, QString>)
+                    measures += format == TableFormat::Csv ? csvField(text) : text;
+                else
+                    measures += text; // a yes or no: nothing to quote
+            });
+        }
+        previous = &b;
+        table += measures;
         table += end;
     }
     out << table;
