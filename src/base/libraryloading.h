@@ -19,4 +19,12 @@ inline constexpr int kLoadOnFirstUse = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
 inline constexpr int kLoadOnFirstUse = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
 #endif
 
+// Finds the call `name` of a library opened with dlopen and gives it the type of `function`; false
+// when the library has no such call.
+template <typename Function> bool resolveCall(void* library, Function& function, const char* name)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
 } // namespace pelorin

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <dlfcn.h>
-#include <type_traits>
 #include <memory>
 #include <zint.h>
 
@@ -49,8 +48,7 @@ private:
             return z;
         }
         const auto resolve = [&z, handle](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-            if (!function && z.failure.isEmpty())
+            if (!resolveCall(handle, function, name) && z.failure.isEmpty())
                 z.failure = QStringLiteral("La bibliothèque des codes-barres (%1) n'a pas la fonction %2.")
                                 .arg(QLatin1String(PELORIN_ZINT_SONAME), QLatin1String(name));
         };

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
 
 namespace pelorin {
 
@@ -131,8 +130,7 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
             page.reserveName(ComponentClass::Text, name);
     }
 
-    // the class each component of the description creates, as the first label built in full shows
-    std::vector<std::optional<ComponentClass>> classes(static_cast<size_t>(count));
+    // the component each of the description's made on the first label, built in full
     std::vector<const report::Component*> firstBuilt(static_cast<size_t>(count), nullptr);
     const bool mayRunOutOfNames = (qint64(p.Ligne) * p.Colonne + 1) * (count + 1) + 8 > 9999;
     bool firstLabel = true;
@@ -151,20 +149,20 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
                 result.componentIndex = k;
                 try {
                     const ComponentDescription& component = components[size_t(k)];
-                    const std::optional<ComponentClass> cls = classes[size_t(k)];
-                    if (!inFull && cls && *cls != ComponentClass::Barcode) {
+                    const report::Component* first = firstBuilt[size_t(k)];
+                    if (!inFull && first && first->cls != ComponentClass::Barcode) {
                         // past the first label every requested name is taken, so the others give way
                         // to names of their own class, which no barcode's name can meet: only a page
                         // so large that a class may run out of numbers still takes them, for the
                         // full build's error
                         if (mayRunOutOfNames)
-                            page.reserveName(*cls, component.Name.text());
+                            page.reserveName(first->cls, component.Name.text());
                         continue;
                     }
-                    if (!inFull && cls) {
+                    if (!inFull && first) {
                         // a barcode carries the same text on every label (the code, or its own): the
                         // first label's, moved to this one
-                        report::Component& copy = page.createCopy(*firstBuilt[size_t(k)], component.Name.text());
+                        report::Component& copy = page.createCopy(*first, component.Name.text());
                         copy.top = component.Top.inches() + p.MargeHaute + r * p.rowPitch();
                         copy.left = component.Left.inches() + p.MargeGauche + c * p.columnPitch();
                         continue;
@@ -186,10 +184,8 @@ PageBuildResult buildPage(report::Page& page, const LabelDescription& descriptio
                         result.message = unknownComponentMessage();
                         return result;
                     }
-                    if (page.components().size() == before + 1) {
-                        classes[size_t(k)] = page.components().back()->cls;
+                    if (!everything && page.components().size() == before + 1)
                         firstBuilt[size_t(k)] = page.components().back().get();
-                    }
                     if (executionReport) {
                         *executionReport << QStringLiteral("** Trace composant **")
                                          << QStringLiteral("*   Composant%1  *").arg(k + 1)

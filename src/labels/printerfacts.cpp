@@ -50,10 +50,7 @@ private:
         if (!handle)
             return c;
         // every call or none: a libcups without one of them is not used at all
-        const auto resolve = [handle](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            return function != nullptr;
-        };
+        const auto resolve = [handle](auto& function, const char* name) { return resolveCall(handle, function, name); };
         if (resolve(c.getNamedDest, "cupsGetNamedDest") && resolve(c.freeDests, "cupsFreeDests") &&
             resolve(c.getOption, "cupsGetOption") && resolve(c.copyDestInfo, "cupsCopyDestInfo") &&
             resolve(c.freeDestInfo, "cupsFreeDestInfo") && resolve(c.findDestDefault, "cupsFindDestDefault") &&

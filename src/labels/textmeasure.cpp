@@ -323,16 +323,17 @@ std::optional<FontFile> askFontconfig(const QString& family)
     void* library = ::dlopen("libfontconfig.so.1", kLoadOnFirstUse);
     if (!library)
         return std::nullopt;
-    const auto nameParse = reinterpret_cast<Pattern* (*)(const unsigned char*)>(::dlsym(library, "FcNameParse"));
-    const auto substitute = reinterpret_cast<int (*)(void*, Pattern*, int)>(::dlsym(library, "FcConfigSubstitute"));
-    const auto defaults = reinterpret_cast<void (*)(Pattern*)>(::dlsym(library, "FcDefaultSubstitute"));
-    const auto match = reinterpret_cast<Pattern* (*)(void*, Pattern*, int*)>(::dlsym(library, "FcFontMatch"));
-    const auto getString = reinterpret_cast<int (*)(const Pattern*, const char*, int, unsigned char**)>(
-        ::dlsym(library, "FcPatternGetString"));
-    const auto getInteger =
-        reinterpret_cast<int (*)(const Pattern*, const char*, int, int*)>(::dlsym(library, "FcPatternGetInteger"));
-    const auto destroy = reinterpret_cast<void (*)(Pattern*)>(::dlsym(library, "FcPatternDestroy"));
-    if (!nameParse || !substitute || !defaults || !match || !getString || !getInteger || !destroy)
+    Pattern* (*nameParse)(const unsigned char*) = nullptr;
+    int (*substitute)(void*, Pattern*, int) = nullptr;
+    void (*defaults)(Pattern*) = nullptr;
+    Pattern* (*match)(void*, Pattern*, int*) = nullptr;
+    int (*getString)(const Pattern*, const char*, int, unsigned char**) = nullptr;
+    int (*getInteger)(const Pattern*, const char*, int, int*) = nullptr;
+    void (*destroy)(Pattern*) = nullptr;
+    if (!resolveCall(library, nameParse, "FcNameParse") || !resolveCall(library, substitute, "FcConfigSubstitute") ||
+        !resolveCall(library, defaults, "FcDefaultSubstitute") || !resolveCall(library, match, "FcFontMatch") ||
+        !resolveCall(library, getString, "FcPatternGetString") ||
+        !resolveCall(library, getInteger, "FcPatternGetInteger") || !resolveCall(library, destroy, "FcPatternDestroy"))
         return std::nullopt;
 
     constexpr int kMatchPattern = 0, kResultMatch = 0;
@@ -449,16 +450,14 @@ double humanReadableWidthEm(QStringView text)
 {
     // a sheet repeats one code on every label: the last text's measure is kept
     static std::mutex mutex;
-    static QString lastText;
+    static std::optional<QString> lastText;
     static double lastWidth = 0.0;
     std::lock_guard lock(mutex);
-    if (!lastText.isNull() && text == lastText)
+    if (lastText && text == *lastText)
         return lastWidth;
     const FontFileMetrics* m = defaultFontMetrics();
     lastWidth = m ? m->advanceEm(text) : kFallbackAdvanceEm * double(text.size());
     lastText = text.toString();
-    if (lastText.isNull())
-        lastText = QLatin1String("");
     return lastWidth;
 }
 
